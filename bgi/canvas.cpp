@@ -1,0 +1,156 @@
+// canvas.cpp - clipping rasteriser for pixels, lines, rectangles and text.
+#include "canvas.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "font.h"
+
+namespace bgi {
+
+const std::uint32_t kPalette[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x606060, 0x5555FF, 0x55FF55, 0xC0FFFF, 0xFF5555, 0xFF55FF, 0xFFFF00, 0xFFFFFF,
+};
+
+namespace {
+
+using i64 = long long;
+using u64 = unsigned long long;
+
+// Offset along the shorter axis at step i of a line n steps long that moves
+// d along that axis (0 <= d <= n, 0 <= i <= n): floor(i*d/n + 1/2), exact
+// for n up to 2^32 without overflow.
+inline u64 minor_offset(u64 i, u64 d, u64 n) {
+    u64 p = i * d;
+    return p / n + (2 * (p % n) >= n ? 1 : 0);
+}
+
+// First i in [lo, hi) with minor_offset(i) >= k, or hi; the offset grows with i.
+u64 first_reaching(u64 lo, u64 hi, i64 k, u64 d, u64 n) {
+    if (k <= 0) return lo;
+    while (lo < hi) {
+        u64 mid = lo + (hi - lo) / 2;
+        if (minor_offset(mid, d, n) >= static_cast<u64>(k))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
+// The range of i in [0, n) for which start + s*i lies in [0, size).
+void clip_steps(i64 start, int s, i64 size, i64 n, i64 &lo, i64 &hi) {
+    if (s > 0) {
+        lo = std::max<i64>(0, -start);
+        hi = std::min<i64>(n, size - start);
+    } else {
+        lo = std::max<i64>(0, start - size + 1);
+        hi = std::min<i64>(n, start + 1);
+    }
+}
+
+}  // namespace
+
+void canvas_fill(Canvas &c, int colour) {
+    for (int y = 0; y < c.h; ++y)
+        std::memset(c.px + static_cast<i64>(y) * c.stride, colour & 15, c.w);
+}
+
+void canvas_pixel(Canvas &c, int x, int y, int colour) {
+    if (canvas_inside(c, x, y)) c.px[static_cast<i64>(y) * c.stride + x] = colour & 15;
+}
+
+void canvas_line(Canvas &c, int x0, int y0, int x1, int y1, int colour) {
+    const std::uint8_t col = colour & 15;
+    const i64 dx = static_cast<i64>(x1) - x0, dy = static_cast<i64>(y1) - y0;
+    const i64 adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    const bool xmajor = adx >= ady;
+    const i64 n = xmajor ? adx : ady, d = xmajor ? ady : adx;
+    if (n == 0) return;
+    const int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+    const i64 stride = c.stride;
+    // Steps along each axis in memory.
+    const i64 step_major = xmajor ? sx : sy * stride, step_minor = xmajor ? sy * stride : sx;
+
+    i64 lo = 0, hi = n;
+    if (canvas_inside(c, x0, y0) && canvas_inside(c, x1, y1)) {
+        // Whole line visible: nothing to clip.
+    } else {
+        const i64 maj0 = xmajor ? x0 : y0, min0 = xmajor ? y0 : x0;
+        const int smaj = xmajor ? sx : sy, smin = xmajor ? sy : sx;
+        const i64 majsize = xmajor ? c.w : c.h, minsize = xmajor ? c.h : c.w;
+        clip_steps(maj0, smaj, majsize, n, lo, hi);
+        if (lo >= hi) return;
+        // Offsets along the shorter axis that stay visible: [kmin, kmax).
+        i64 kmin, kmax;
+        if (smin > 0) {
+            kmin = -min0;
+            kmax = minsize - min0;
+        } else {
+            kmin = min0 - minsize + 1;
+            kmax = min0 + 1;
+        }
+        if (kmax <= 0) return;
+        const u64 a = first_reaching(lo, hi, kmin, d, n);
+        const u64 b = first_reaching(a, hi, kmax, d, n);
+        lo = static_cast<i64>(a);
+        hi = static_cast<i64>(b);
+        if (lo >= hi) return;
+    }
+
+    const u64 m = minor_offset(lo, d, n);
+    // Bresenham term 2*i*d + n - 2*n*m at step lo, i.e. (2*i*d + n) mod 2n.
+    i64 e = static_cast<i64>((2 * ((static_cast<u64>(lo) * d) % n) + n) % (2 * n));
+    const i64 x = xmajor ? x0 + sx * lo : x0 + sx * static_cast<i64>(m);
+    const i64 y = xmajor ? y0 + sy * static_cast<i64>(m) : y0 + sy * lo;
+    i64 off = y * stride + x;
+    const i64 two_d = 2 * d, two_n = 2 * n;
+    for (i64 i = lo; i < hi; ++i) {
+        c.px[off] = col;
+        off += step_major;
+        e += two_d;
+        if (e >= two_n) {
+            e -= two_n;
+            off += step_minor;
+        }
+    }
+}
+
+void canvas_rect(Canvas &c, int left, int top, int right, int bottom, int colour) {
+    if (left > right) std::swap(left, right);
+    if (top > bottom) std::swap(top, bottom);
+    const std::uint8_t col = colour & 15;
+    const i64 x0 = std::max<i64>(left, 0), x1 = std::min<i64>(right, c.w - 1);
+    const i64 y0 = std::max<i64>(top, 0), y1 = std::min<i64>(bottom, c.h - 1);
+    if (x0 > x1 || y0 > y1) return;
+    const i64 stride = c.stride;
+    for (int y : {top, bottom})
+        if (y >= 0 && y < c.h) std::memset(c.px + y * stride + x0, col, x1 - x0 + 1);
+    for (int x : {left, right})
+        if (x >= 0 && x < c.w)
+            for (i64 y = y0; y <= y1; ++y) c.px[y * stride + x] = col;
+}
+
+void canvas_text(Canvas &c, int x, int y, const char *text, int colour) {
+    const std::uint8_t col = colour & 15;
+    const i64 r0 = std::max<i64>(0, -static_cast<i64>(y));
+    const i64 r1 = std::min<i64>(kGlyphSize, c.h - static_cast<i64>(y));
+    if (r0 >= r1) return;
+    i64 cx = x;
+    for (const unsigned char *s = reinterpret_cast<const unsigned char *>(text); *s && cx < c.w;
+         ++s, cx += kGlyphSize) {
+        if (cx + kGlyphSize <= 0) continue;
+        const std::uint8_t *g = glyph(*s);
+        for (i64 r = r0; r < r1; ++r) {
+            std::uint8_t *row = c.px + (y + r) * c.stride;
+            for (int k = 0; k < kGlyphSize; ++k) {
+                const i64 px = cx + k;
+                if (px < 0 || px >= c.w) continue;
+                row[px] = (g[r] & (0x80 >> k)) ? col : 0;
+            }
+        }
+    }
+}
+
+}  // namespace bgi

@@ -1,0 +1,185 @@
+// sdl.cpp - backend hooks on an SDL2 window.
+//
+// The canvas is shown 1:1 at the window's top-left through SDL's window
+// surface, blitted from an 8-bit palette surface over the canvas memory.
+// With framebuffer acceleration off, SDL uses the native X11 framebuffer
+// (MIT-SHM) rather than an OpenGL renderer: exact pixels, a fraction of the
+// memory and start-up time.
+#include <SDL.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "device.h"
+#include "sdl_keys.h"
+
+namespace bgi {
+namespace {
+
+SDL_Window *g_win = nullptr;
+SDL_Surface *g_src = nullptr;  // the canvas as an 8-bit palette surface
+bool g_dirty = false;          // drawn since last shown
+Uint64 g_dirty_since = 0;      // ms, monotonic
+int g_shown_w = -1, g_shown_h = -1;
+constexpr Uint64 kRefreshMs = 16;
+// How long the display may take to answer before we give up on it.
+constexpr auto kConnectDeadline = std::chrono::milliseconds(800);
+
+[[noreturn]] void fail(const std::string &why) {
+    std::fprintf(stderr, "%s: cannot open the graphics window: %s\n", program_name(), why.c_str());
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+std::string display_name() {
+    const char *d = std::getenv("DISPLAY");
+    return d && *d ? d : "";
+}
+
+// SDL_Init with a watchdog: a display that accepts the connection and never
+// answers would otherwise block here for ever.
+void init_video() {
+    const std::string display = display_name();
+    const char *wayland = std::getenv("WAYLAND_DISPLAY");
+    if (display.empty() && !(wayland && *wayland) && !std::getenv("SDL_VIDEODRIVER"))
+        fail("no display to show it on (DISPLAY is not set)");
+
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> lock(m);
+        if (!cv.wait_for(lock, kConnectDeadline, [&] { return done; }))
+            fail("display " + display + " does not answer");
+    });
+    const int rc = SDL_Init(SDL_INIT_VIDEO);
+    {
+        std::lock_guard<std::mutex> lock(m);
+        done = true;
+    }
+    cv.notify_one();
+    watchdog.join();
+    if (rc != 0) {
+        std::string why = SDL_GetError();
+        if (!display.empty()) why = "cannot connect to display " + display + " (" + why + ")";
+        fail(why);
+    }
+    const char *driver = SDL_GetCurrentVideoDriver();
+    if (!driver || !std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy"))
+        fail(std::string("no display to show it on (only SDL's invisible '") +
+             (driver ? driver : "?") + "' driver is available)");
+}
+
+void present() {
+    SDL_Surface *s = SDL_GetWindowSurface(g_win);
+    if (!s) return;
+    if (s->w != g_shown_w || s->h != g_shown_h) {
+        // New or resized surface: black around the picture, which stays put.
+        SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+        g_shown_w = s->w;
+        g_shown_h = s->h;
+    }
+    SDL_Rect at{0, 0, g_src->w, g_src->h};
+    SDL_BlitSurface(g_src, nullptr, s, &at);
+    SDL_UpdateWindowSurface(g_win);
+    g_dirty = false;
+}
+
+[[noreturn]] void quit_now() {
+    SDL_Quit();
+    std::exit(0);
+}
+
+void handle(const SDL_Event &e) {
+    switch (e.type) {
+        case SDL_QUIT: quit_now();
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_CLOSE: quit_now();
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED: present(); break;
+                default: break;
+            }
+            break;
+        default: sdl_translate(e, dev.keys); break;
+    }
+}
+
+}  // namespace
+
+void backend_open(int width, int height) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl+C in the terminal stays a signal
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    init_video();
+    g_win = SDL_CreateWindow("Windows BGI", 0, 0, width, height, SDL_WINDOW_RESIZABLE);
+    if (!g_win) fail(SDL_GetError());
+    g_src = SDL_CreateRGBSurfaceWithFormatFrom(dev.canvas.px, width, height, 8, dev.canvas.stride,
+                                               SDL_PIXELFORMAT_INDEX8);
+    if (!g_src) fail(SDL_GetError());
+    SDL_Color colours[16];
+    for (int i = 0; i < 16; ++i)
+        colours[i] = SDL_Color{static_cast<Uint8>(kPalette[i] >> 16),
+                               static_cast<Uint8>(kPalette[i] >> 8),
+                               static_cast<Uint8>(kPalette[i]), 255};
+    SDL_SetPaletteColors(g_src->format->palette, colours, 0, 16);
+    if (!SDL_GetWindowSurface(g_win)) fail(SDL_GetError());
+    present();
+}
+
+void backend_title(const char *title) {
+    std::string utf8(std::strlen(title) * 3 + 1, '\0');
+    utf8_from_cp1250(title, &utf8[0], utf8.size());
+    if (g_win) SDL_SetWindowTitle(g_win, utf8.c_str());
+}
+
+void backend_drawn() {
+    if (!g_win) return;
+    const Uint64 now = SDL_GetTicks64();
+    if (!g_dirty) {
+        g_dirty = true;
+        g_dirty_since = now;
+    } else if (now - g_dirty_since >= kRefreshMs) {
+        present();  // long drawing: show it at display rate
+    }
+}
+
+void backend_wait() {
+    if (!g_win) fail("getch called before initwindow");
+    SDL_Event e;
+    // Keys already pending are worked off without showing frames that the
+    // next one replaces at once, unless the screen is a refresh behind.
+    while (SDL_PollEvent(&e)) {
+        handle(e);
+        if (dev.keys.count) {
+            if (g_dirty && SDL_GetTicks64() - g_dirty_since >= kRefreshMs) present();
+            return;
+        }
+    }
+    if (g_dirty) present();
+    while (!dev.keys.count) {
+        if (!SDL_WaitEvent(&e)) {
+            std::fprintf(stderr, "%s: lost the graphics window: %s\n", program_name(), SDL_GetError());
+            std::exit(1);
+        }
+        handle(e);
+    }
+}
+
+void backend_close() {
+    if (g_win) SDL_DestroyWindow(g_win);
+    if (g_src) SDL_FreeSurface(g_src);
+    g_win = nullptr;
+    g_src = nullptr;
+    SDL_Quit();
+}
+
+}  // namespace bgi
