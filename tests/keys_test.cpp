@@ -1,0 +1,160 @@
+// Key-code queue, Windows-1250 tables and the SDL2 key translation.
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <string>
+#include <vector>
+
+#include "keys.h"
+#include "sdl_keys.h"
+
+namespace {
+
+std::vector<int> drain(bgi::KeyQueue &q) {
+    std::vector<int> v;
+    unsigned char c;
+    while (bgi::queue_pop(q, &c)) v.push_back(c);
+    return v;
+}
+
+TEST(Queue, FifoOfAtMost255PushingOutTheOldest) {
+    bgi::KeyQueue q;
+    for (int i = 0; i < 10; ++i) bgi::queue_push(q, static_cast<unsigned char>(i));
+    EXPECT_EQ(drain(q), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    for (int i = 0; i < 300; ++i) bgi::queue_push(q, static_cast<unsigned char>(i % 256));
+    EXPECT_EQ(q.count, 255);
+    const std::vector<int> got = drain(q);
+    ASSERT_EQ(got.size(), 255u);
+    for (int i = 0; i < 255; ++i) ASSERT_EQ(got[i], (45 + i) % 256) << i;
+    EXPECT_TRUE(drain(q).empty());
+}
+
+// Our table against the C library's converter.
+TEST(Cp1250, TableAgreesWithIconv) {
+    iconv_t cd = iconv_open("UTF-32LE", "CP1250");
+    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+    for (int byte = 0; byte < 256; ++byte) {
+        char in = static_cast<char>(byte), out[8];
+        char *ip = &in, *op = out;
+        size_t il = 1, ol = sizeof out;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        const bool defined = iconv(cd, &ip, &il, &op, &ol) != static_cast<size_t>(-1);
+        const std::uint32_t ours = bgi::unicode_from_cp1250(static_cast<unsigned char>(byte));
+        if (!defined) {
+            EXPECT_EQ(ours, 0xFFFDu) << byte;
+            continue;
+        }
+        const std::uint32_t theirs = static_cast<unsigned char>(out[0]) | static_cast<unsigned char>(out[1]) << 8 |
+                                     static_cast<unsigned char>(out[2]) << 16;
+        EXPECT_EQ(ours, theirs) << "byte " << byte;
+        EXPECT_EQ(bgi::cp1250_from_unicode(ours), byte);
+    }
+    iconv_close(cd);
+    EXPECT_EQ(bgi::cp1250_from_unicode(0x0142), 0xB3);  // ł
+    EXPECT_EQ(bgi::cp1250_from_unicode(0x00E9), 0xE9);  // é
+    EXPECT_EQ(bgi::cp1250_from_unicode(0x00E8), -1);    // è has no byte
+    EXPECT_EQ(bgi::cp1250_from_unicode(0xFFFD), -1);
+}
+
+TEST(Cp1250, Utf8TextQueuesBytesAndSkipsWhatHasNone) {
+    const struct {
+        const char *text;
+        std::vector<int> codes;
+    } cases[] = {
+        {"a", {97}},
+        {"A", {65}},
+        {"\xC5\x82", {0xB3}},                 // ł
+        {"\xE2\x82\xAC", {0x80}},             // €
+        {"\xF0\x9F\x98\x80", {}},             // emoji: no byte
+        {"x\xC5", {'x'}},                     // truncated sequence
+        {"\xC0\xAF", {}},                     // overlong '/'
+        {"\x80z", {'z'}},                     // stray continuation byte
+        {"\xC5\x9B\xC5\xBC", {0x9C, 0xBF}},   // śż
+    };
+    for (const auto &c : cases) {
+        bgi::KeyQueue q;
+        bgi::queue_utf8(q, c.text);
+        EXPECT_EQ(drain(q), c.codes) << c.text;
+    }
+    char out[64];
+    bgi::utf8_from_cp1250("Strza\xB3ki", out, sizeof out);
+    EXPECT_STREQ(out, "Strza\xC5\x82ki");
+    bgi::utf8_from_cp1250("\xB3\xB3\xB3", out, 5);  // cut at a whole character
+    EXPECT_STREQ(out, "\xC5\x82\xC5\x82");
+}
+
+SDL_Event key(SDL_Scancode sc, SDL_Keycode sym, Uint16 mod = KMOD_NONE, bool repeat = false) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = sc;
+    e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
+    e.key.repeat = repeat;
+    return e;
+}
+
+SDL_Event text(const char *t) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::snprintf(e.text.text, sizeof e.text.text, "%s", t);
+    return e;
+}
+
+TEST(SdlKeys, TranslationTable) {
+    const struct {
+        const char *name;
+        SDL_Event e;
+        std::vector<int> codes;
+    } cases[] = {
+        {"up", key(SDL_SCANCODE_UP, SDLK_UP), {0, 72}},
+        {"left", key(SDL_SCANCODE_LEFT, SDLK_LEFT), {0, 75}},
+        {"right", key(SDL_SCANCODE_RIGHT, SDLK_RIGHT), {0, 77}},
+        {"down held", key(SDL_SCANCODE_DOWN, SDLK_DOWN, KMOD_NONE, true), {0, 80}},
+        {"shift+up", key(SDL_SCANCODE_UP, SDLK_UP, KMOD_LSHIFT), {0, 72}},
+        {"home", key(SDL_SCANCODE_HOME, SDLK_HOME), {0, 71}},
+        {"end", key(SDL_SCANCODE_END, SDLK_END), {0, 79}},
+        {"page up", key(SDL_SCANCODE_PAGEUP, SDLK_PAGEUP), {0, 73}},
+        {"page down", key(SDL_SCANCODE_PAGEDOWN, SDLK_PAGEDOWN), {0, 81}},
+        {"insert", key(SDL_SCANCODE_INSERT, SDLK_INSERT), {0, 82}},
+        {"delete", key(SDL_SCANCODE_DELETE, SDLK_DELETE), {0, 83}},
+        {"F1", key(SDL_SCANCODE_F1, SDLK_F1), {0, 59}},
+        {"F5", key(SDL_SCANCODE_F5, SDLK_F5), {0, 63}},
+        {"F9", key(SDL_SCANCODE_F9, SDLK_F9), {0, 67}},
+        {"F10", key(SDL_SCANCODE_F10, SDLK_F10), {}},
+        {"F12", key(SDL_SCANCODE_F12, SDLK_F12), {}},
+        {"keypad 8, num lock off", key(SDL_SCANCODE_KP_8, SDLK_KP_8), {0, 72}},
+        {"keypad 5, num lock off", key(SDL_SCANCODE_KP_5, SDLK_KP_5), {0, 76}},
+        {"keypad 0, num lock off", key(SDL_SCANCODE_KP_0, SDLK_KP_0), {0, 82}},
+        {"keypad ., num lock off", key(SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD), {0, 83}},
+        {"keypad 8, num lock on", key(SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NUM), {}},
+        {"escape", key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE), {27}},
+        {"enter", key(SDL_SCANCODE_RETURN, SDLK_RETURN), {13}},
+        {"keypad enter", key(SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER), {13}},
+        {"backspace", key(SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE), {8}},
+        {"tab", key(SDL_SCANCODE_TAB, SDLK_TAB), {9}},
+        {"ctrl+a", key(SDL_SCANCODE_A, SDLK_a, KMOD_LCTRL), {1}},
+        {"ctrl+z", key(SDL_SCANCODE_Z, SDLK_z, KMOD_RCTRL), {26}},
+        {"letter key: its text gives the code", key(SDL_SCANCODE_A, SDLK_a), {}},
+        {"shift", key(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT), {}},
+        {"ctrl", key(SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_LCTRL), {}},
+        {"alt", key(SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT), {}},
+        {"text a", text("a"), {97}},
+        {"text A", text("A"), {65}},
+        {"text space", text(" "), {32}},
+        {"text l-stroke", text("\xC5\x82"), {0xB3}},
+        {"text without a byte", text("\xE2\x86\x92"), {}},
+    };
+    for (const auto &c : cases) {
+        bgi::KeyQueue q;
+        bgi::sdl_translate(c.e, q);
+        EXPECT_EQ(drain(q), c.codes) << c.name;
+    }
+    SDL_Event up{};
+    up.type = SDL_KEYUP;
+    up.key.keysym.scancode = SDL_SCANCODE_UP;
+    bgi::KeyQueue q;
+    bgi::sdl_translate(up, q);
+    EXPECT_EQ(q.count, 0);
+}
+
+}  // namespace

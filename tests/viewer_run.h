@@ -1,0 +1,57 @@
+// viewer_run.h - runs the headless viewer in a child process on a sequence
+// of key codes and collects every frame it completes.
+#ifndef TESTS_VIEWER_RUN_H
+#define TESTS_VIEWER_RUN_H
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "canvas.h"
+#include "device.h"
+
+constexpr int kW = 640, kH = 480;
+
+// The viewer's own names (src/main.cpp), for in-process tests.
+extern int a, b, fi_st;
+extern double A, B, fi;
+double fx(double t);
+double fy(double t);
+void rysuj_wykres();
+void pisz(int x, int y, const char *label, int value, int colour);
+void opis();
+int lissajous_main();
+
+struct Frame {
+    enum Kind { Waiting, InputEnd, Closed } kind;
+    int a, b, fi_st;
+    std::array<int, 11> calls;  // graphics calls by bgi::Op since the frame before
+    std::vector<std::uint8_t> px;
+    int at(int x, int y) const { return px[static_cast<std::size_t>(y) * kW + x]; }
+    int count(bgi::Op op) const { return calls[static_cast<int>(op)]; }
+};
+
+struct ViewerRun {
+    std::vector<Frame> frames;  // every complete frame, the first one first
+    bool input_end = false;     // the codes ran out while the viewer waited
+    bool closed = false;        // closegraph was called
+    bool returned = false;      // lissajous_main returned
+    int main_result = -1;
+    int exit_status = -1;       // of the child; -1 if killed by a signal
+    std::string output;         // what the viewer wrote to stdout and stderr
+};
+
+ViewerRun run_viewer(const std::vector<unsigned char> &codes);
+
+// Key codes for a press of a two-code key.
+std::vector<unsigned char> press(unsigned char code, int times = 1);
+std::vector<unsigned char> operator+(std::vector<unsigned char> x, const std::vector<unsigned char> &y);
+
+// Canvas helpers over a 640x480 buffer.
+struct Picture {
+    std::vector<std::uint8_t> px = std::vector<std::uint8_t>(kW * kH, 0);
+    bgi::Canvas canvas() { return bgi::Canvas{px.data(), kW, kH, kW}; }
+};
+
+#endif
