@@ -47,8 +47,12 @@ std::string display_name() {
 void init_video() {
     const std::string display = display_name();
     const char *wayland = std::getenv("WAYLAND_DISPLAY");
-    if (display.empty() && !(wayland && *wayland) && !std::getenv("SDL_VIDEODRIVER"))
+    const bool chosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
+    if (display.empty() && !(wayland && *wayland) && !chosen)
         fail("no display to show it on (DISPLAY is not set)");
+    // Only the driver the environment names: a failed X11 connection must
+    // not fall through to other drivers and their own messages.
+    if (!chosen) SDL_SetHint(SDL_HINT_VIDEODRIVER, display.empty() ? "wayland" : "x11");
 
     std::mutex m;
     std::condition_variable cv;
@@ -67,7 +71,9 @@ void init_video() {
     watchdog.join();
     if (rc != 0) {
         std::string why = SDL_GetError();
-        if (!display.empty()) why = "cannot connect to display " + display + " (" + why + ")";
+        if (!display.empty())
+            why = "cannot connect to X display " + display +
+                  (why == "x11 not available" ? std::string() : " (" + why + ")");
         fail(why);
     }
     const char *driver = SDL_GetCurrentVideoDriver();

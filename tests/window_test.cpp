@@ -1,0 +1,221 @@
+// The real program in a real window under an X server of the test's own:
+// its pixels against the headless viewer's frames, real key presses through
+// XTest, resizing, covering, closing, and failing without a display.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "viewer_run.h"
+#include "xharness.h"
+
+namespace {
+
+using Codes = std::vector<unsigned char>;
+const char kCaption[] = "Krzywe Lissajous z wykorzystaniem WinBGI i trevin";
+constexpr auto kStart = milliseconds(10000);
+constexpr auto kFrame = milliseconds(5000);
+
+std::vector<std::uint8_t> headless_frame(const Codes &codes) { return run_viewer(codes).frames.back().px; }
+
+class Window : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+        view = std::make_unique<XView>(x.display());
+        ASSERT_TRUE(view->ok());
+        app = std::make_unique<Child>(std::vector<std::string>{LISSAJOUS_BIN}, env_for(x.display()));
+        win = view->find(kCaption, kStart);
+        ASSERT_NE(win, 0u) << "no window captioned \"" << kCaption << "\"; output: " << app->output();
+        view->focus(win);
+        ASSERT_TRUE(view->wait_for(win, headless_frame({}), kFrame, "first-frame"));
+    }
+    void TearDown() override {
+        app.reset();
+        view.reset();
+    }
+    // Presses the keys one by one, each followed by the frame the headless
+    // viewer shows for all codes so far.
+    void type(const std::vector<std::pair<const char *, bool>> &keys, const std::vector<Codes> &codes) {
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            sent = sent + codes[i];
+            view->tap(keys[i].first, keys[i].second);
+            ASSERT_TRUE(view->wait_for(win, headless_frame(sent), kFrame, keys[i].first))
+                << "after " << keys[i].first << (keys[i].second ? " with Shift" : "");
+        }
+    }
+    // Waits until two grabs 150 ms apart agree.
+    std::vector<std::uint8_t> settled() {
+        std::vector<std::uint8_t> last = view->grab(win);
+        for (int i = 0; i < 100; ++i) {
+            std::this_thread::sleep_for(milliseconds(150));
+            std::vector<std::uint8_t> now = view->grab(win);
+            if (now == last) return now;
+            last = std::move(now);
+        }
+        return last;
+    }
+
+    Xvfb x;
+    std::unique_ptr<XView> view;
+    std::unique_ptr<Child> app;
+    XWindow win = 0;
+    Codes sent;
+};
+
+TEST_F(Window, DrawingAreaIs640x480AtTheTopLeftWithTheCaption) {
+    const XView::Geometry g = view->geometry(win);
+    EXPECT_EQ(g.width, 640);
+    EXPECT_EQ(g.height, 480);
+    EXPECT_EQ(g.x, 0);
+    EXPECT_EQ(g.y, 0);
+    // On the screen itself: the vertical axis leaves out its end pixel at
+    // the top, and the ticks are black gaps.
+    const std::vector<std::uint8_t> shown = view->grab(win);
+    ASSERT_EQ(shown.size(), 640u * 480u);
+    EXPECT_EQ(shown[0 * 640 + 320], 0);
+    EXPECT_EQ(shown[1 * 640 + 320], 8);
+    EXPECT_EQ(shown[240 * 640 + 620], 0);
+    EXPECT_EQ(shown[240 * 640 + 619], 8);
+    EXPECT_EQ(shown[20 * 640 + 320], 0);
+}
+
+TEST_F(Window, RealKeysGiveTheHeadlessFrames) {
+    type({{"Up", false}, {"Right", false}, {"a", false}, {"a", false}, {"z", false}, {"A", true},
+          {"H", true}, {"Down", false}, {"Left", false}, {"5", false}, {"space", false}, {"Return", false},
+          {"F1", false}, {"Home", false}, {"KP_Home", false}, {"h", false}, {"M", true}},
+         {{0, 72}, {0, 77}, {'a'}, {'a'}, {'z'}, {'A'}, {'H'}, {0, 80}, {0, 75}, {'5'}, {' '}, {13},
+          {0, 59}, {0, 71}, {0, 71}, {'h'}, {'M'}});
+    EXPECT_EQ(app->output(), "");
+}
+
+TEST_F(Window, HeldKeyRepeats) {
+    view->key("a", true);
+    std::this_thread::sleep_for(milliseconds(1500));
+    view->key("a", false);
+    const std::vector<std::uint8_t> shown = settled();
+    // Read the phase off the panel: the number whose digits the window shows.
+    int phase = -1;
+    for (int n = 0; n <= 360 && phase < 0; ++n) {
+        Picture p;
+        bgi::Canvas c = p.canvas();
+        bgi::canvas_text(c, 70, 50, (std::to_string(n) + "   ").c_str(), 11);
+        bool same = true;
+        for (int y = 50; y < 58 && same; ++y)
+            for (int x = 70; x < 70 + 48 && same; ++x) same = shown[y * kW + x] == p.px[y * kW + x];
+        if (same) phase = n;
+    }
+    EXPECT_GT(phase, 2) << "auto-repeat gave no repeated codes";
+    EXPECT_EQ(shown, headless_frame(Codes(static_cast<std::size_t>(std::max(phase, 0)), 'a')));
+}
+
+TEST_F(Window, BurstOfKeysIsWorkedOffToTheRightFrame) {
+    const std::pair<const char *, Codes> keys[] = {{"Right", {0, 77}}, {"a", {'a'}}, {"Left", {0, 75}},
+                                                   {"a", {'a'}},       {"z", {'z'}}, {"Up", {0, 72}},
+                                                   {"Down", {0, 80}}};
+    for (int i = 0; i < 300; ++i) {
+        const auto &[name, codes] = keys[i * 5 % 7];
+        view->key(name, true);
+        view->key(name, false);
+        sent = sent + codes;
+    }
+    EXPECT_TRUE(view->wait_for(win, headless_frame(sent), milliseconds(30000), "burst"));
+}
+
+TEST_F(Window, ResizingNeitherScalesNorMovesThePicture) {
+    view->tap("Up");
+    const std::vector<std::uint8_t> want = headless_frame({0, 72});
+    ASSERT_TRUE(view->wait_for(win, want, kFrame, "before-resize"));
+    view->resize(win, 800, 600);
+    const auto end = Clock::now() + kFrame;
+    bool ok = false;
+    while (!ok && Clock::now() < end) {
+        const std::vector<std::uint8_t> big = view->grab(win, 800, 600);
+        if (view->geometry(win).width != 800 || big.empty()) continue;
+        ok = true;
+        for (int y = 0; y < 600 && ok; ++y)
+            for (int x = 0; x < 800 && ok; ++x)
+                ok = big[y * 800 + x] == (x < 640 && y < 480 ? want[y * 640 + x] : 0);
+        std::this_thread::sleep_for(milliseconds(5));
+    }
+    EXPECT_TRUE(ok) << "the resized window does not show the picture 1:1 at its top-left";
+    view->resize(win, 500, 300);
+    std::this_thread::sleep_for(milliseconds(200));
+    view->resize(win, 640, 480);
+    EXPECT_TRUE(view->wait_for(win, want, kFrame, "after-resize"));
+}
+
+TEST_F(Window, UncoveredWindowRepaints) {
+    view->cover(100, 100, 300, 200, milliseconds(300));
+    EXPECT_TRUE(view->wait_for(win, headless_frame({}), kFrame, "uncovered"));
+}
+
+TEST_F(Window, EscapeEndsWithStatusZeroAndTheWindowGoes) {
+    view->tap("Escape");
+    EXPECT_EQ(app->wait(kFrame), 0);
+    EXPECT_EQ(view->find(kCaption, milliseconds(0)), 0u);
+    EXPECT_EQ(app->output(), "");
+}
+
+TEST_F(Window, CloseRequestEndsAtOnceWithStatusZero) {
+    view->close_request(win);
+    EXPECT_EQ(app->wait(kFrame), 0);
+    EXPECT_EQ(app->output(), "");
+}
+
+TEST_F(Window, WaitingForAKeyUsesNoCpu) {
+    auto cpu_ticks = [&] {
+        std::ifstream f("/proc/" + std::to_string(app->pid()) + "/stat");
+        std::string s((std::istreambuf_iterator<char>(f)), {});
+        std::istringstream rest(s.substr(s.rfind(')') + 2));
+        std::string field;
+        long ticks = 0;
+        for (int i = 3; i <= 15 && rest >> field; ++i)
+            if (i == 14 || i == 15) ticks += std::stol(field);  // utime, stime
+        return ticks;
+    };
+    const long before = cpu_ticks();
+    std::this_thread::sleep_for(milliseconds(3000));
+    const long used = cpu_ticks() - before;
+    EXPECT_LE(used, 3 * sysconf(_SC_CLK_TCK) / 100) << used << " ticks over 3 s";  // under 1%
+}
+
+// Without a usable display the program says so on one line and fails.
+void expect_clear_failure(const std::vector<std::string> &env, const char *what) {
+    Child app({LISSAJOUS_BIN}, env);
+    const int status = app.wait(milliseconds(3000));
+    EXPECT_GT(status, 0) << what << ": status " << status;
+    const std::string out = app.output();
+    EXPECT_NE(out.find("cannot open the graphics window"), std::string::npos) << what << ": " << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << what << ": " << out;
+}
+
+TEST(NoDisplay, UnsetDisplayFailsWithOneLine) { expect_clear_failure(env_for(""), "DISPLAY unset"); }
+
+TEST(NoDisplay, DisplayWithNoServerFailsWithOneLine) {
+    expect_clear_failure(env_for(":8391"), "no server at :8391");
+}
+
+TEST(NoDisplay, DisplayThatNeverAnswersFailsWithOneLine) {
+    // A TCP listener that accepts the connection and never says a word.
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int display = -1;
+    for (int n = 7300; n < 7400 && display < 0; ++n) {
+        addr.sin_port = htons(static_cast<uint16_t>(6000 + n));
+        if (bind(s, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0) display = n;
+    }
+    ASSERT_GE(display, 0);
+    ASSERT_EQ(listen(s, 4), 0);
+    expect_clear_failure(env_for("127.0.0.1:" + std::to_string(display)), "silent display");
+    close(s);
+}
+
+}  // namespace

@@ -1,0 +1,300 @@
+// xharness.cpp - X server, child processes and the window as a user sees it.
+#include "xharness.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "canvas.h"
+#include "headless.h"
+
+extern char **environ;
+
+Child::Child(const std::vector<std::string> &argv, const std::vector<std::string> &env) {
+    int p[2];
+    if (pipe(p)) std::abort();
+    pid_ = fork();
+    if (pid_ < 0) std::abort();
+    if (pid_ == 0) {
+        dup2(p[1], 1);
+        dup2(p[1], 2);
+        close(p[0]);
+        close(p[1]);
+        setpgid(0, 0);
+        std::vector<char *> a, e;
+        for (const auto &s : argv) a.push_back(const_cast<char *>(s.c_str()));
+        for (const auto &s : env) e.push_back(const_cast<char *>(s.c_str()));
+        a.push_back(nullptr);
+        e.push_back(nullptr);
+        execve(a[0], a.data(), e.data());
+        std::fprintf(stderr, "exec %s: %s\n", a[0], std::strerror(errno));
+        _exit(127);
+    }
+    close(p[1]);
+    out_ = p[0];
+    fcntl(out_, F_SETFL, O_NONBLOCK);
+}
+
+Child::~Child() {
+    kill_now();
+    if (out_ >= 0) close(out_);
+}
+
+void Child::drain() {
+    char buf[4096];
+    ssize_t k;
+    while (out_ >= 0 && (k = read(out_, buf, sizeof buf)) > 0) text_.append(buf, static_cast<std::size_t>(k));
+}
+
+bool Child::running() { return wait(milliseconds(0)) == -1; }
+
+int Child::wait(milliseconds deadline) {
+    const auto end = Clock::now() + deadline;
+    while (!done_) {
+        drain();
+        int st;
+        const pid_t r = waitpid(pid_, &st, WNOHANG);
+        if (r == pid_) {
+            done_ = true;
+            status_ = WIFEXITED(st) ? WEXITSTATUS(st) : -2;
+            break;
+        }
+        if (Clock::now() >= end) return -1;
+        std::this_thread::sleep_for(milliseconds(2));
+    }
+    drain();
+    return status_;
+}
+
+void Child::kill_now() {
+    if (pid_ > 0 && !done_) {
+        ::kill(-pid_, SIGKILL);
+        ::kill(pid_, SIGKILL);
+        wait(milliseconds(5000));
+    }
+}
+
+std::string Child::output() {
+    drain();
+    return text_;
+}
+
+Xvfb::Xvfb() {
+    int p[2];
+    if (pipe(p)) return;
+    // -displayfd: the server picks a free display and writes its number when ready.
+    server_ = new Child({"/usr/bin/Xvfb", "-displayfd", std::to_string(p[1]), "-screen", "0", "1024x768x24",
+                         "-nolisten", "tcp", "-noreset"},
+                        {"PATH=/usr/bin:/bin"});
+    close(p[1]);
+    std::string number;
+    const auto end = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < end) {
+        pollfd fd{p[0], POLLIN, 0};
+        if (poll(&fd, 1, 100) > 0) {
+            char c;
+            const ssize_t k = read(p[0], &c, 1);
+            if (k <= 0) break;
+            if (c == '\n') {
+                display_ = ":" + number;
+                break;
+            }
+            number += c;
+        }
+        if (!server_->running()) break;
+    }
+    close(p[0]);
+}
+
+Xvfb::~Xvfb() { delete server_; }
+
+std::vector<std::string> env_for(const std::string &display) {
+    std::vector<std::string> env;
+    for (char **e = environ; *e; ++e) {
+        const std::string s = *e;
+        if (s.rfind("DISPLAY=", 0) == 0 || s.rfind("WAYLAND_DISPLAY=", 0) == 0 || s.rfind("SDL_", 0) == 0)
+            continue;
+        env.push_back(s);
+    }
+    if (!display.empty()) env.push_back("DISPLAY=" + display);
+    return env;
+}
+
+XView::XView(const std::string &display) { dpy_ = XOpenDisplay(display.c_str()); }
+
+XView::~XView() {
+    if (dpy_) XCloseDisplay(dpy_);
+}
+
+void XView::sync() { XSync(dpy_, False); }
+
+namespace {
+bool caption_of(Display *d, Window w, std::string &out) {
+    Atom net = XInternAtom(d, "_NET_WM_NAME", False), utf8 = XInternAtom(d, "UTF8_STRING", False);
+    Atom type;
+    int format;
+    unsigned long n, rest;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(d, w, net, 0, 1024, False, utf8, &type, &format, &n, &rest, &data) == Success && data) {
+        out.assign(reinterpret_cast<char *>(data), n);
+        XFree(data);
+        return true;
+    }
+    char *name = nullptr;
+    if (XFetchName(d, w, &name) && name) {
+        out = name;
+        XFree(name);
+        return true;
+    }
+    return false;
+}
+
+int ignore_errors(Display *, XErrorEvent *) { return 0; }
+}  // namespace
+
+XWindow XView::find(const std::string &caption, milliseconds deadline) {
+    XSetErrorHandler(ignore_errors);  // windows may vanish while we look
+    const auto end = Clock::now() + deadline;
+    do {
+        Window root, parent, *kids = nullptr;
+        unsigned n = 0;
+        if (XQueryTree(dpy_, DefaultRootWindow(dpy_), &root, &parent, &kids, &n)) {
+            for (unsigned i = 0; i < n; ++i) {
+                std::string c;
+                XWindowAttributes wa;
+                if (caption_of(dpy_, kids[i], c) && c == caption && XGetWindowAttributes(dpy_, kids[i], &wa) &&
+                    wa.map_state == IsViewable) {
+                    const Window w = kids[i];
+                    XFree(kids);
+                    return w;
+                }
+            }
+            if (kids) XFree(kids);
+        }
+        std::this_thread::sleep_for(milliseconds(5));
+    } while (Clock::now() < end);
+    return 0;
+}
+
+XView::Geometry XView::geometry(XWindow w) {
+    XWindowAttributes wa{};
+    XGetWindowAttributes(dpy_, w, &wa);
+    int x = -1, y = -1;
+    Window child;
+    XTranslateCoordinates(dpy_, w, DefaultRootWindow(dpy_), 0, 0, &x, &y, &child);
+    return {x, y, wa.width, wa.height};
+}
+
+void XView::focus(XWindow w) {
+    XSetInputFocus(dpy_, w, RevertToParent, CurrentTime);
+    sync();
+}
+
+void XView::resize(XWindow w, int width, int height) {
+    XResizeWindow(dpy_, w, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    sync();
+}
+
+void XView::cover(int x, int y, int width, int height, milliseconds how_long) {
+    XSetWindowAttributes at{};
+    at.override_redirect = True;
+    at.background_pixel = WhitePixel(dpy_, DefaultScreen(dpy_));
+    const Window c = XCreateWindow(dpy_, DefaultRootWindow(dpy_), x, y, static_cast<unsigned>(width),
+                                   static_cast<unsigned>(height), 0, CopyFromParent, InputOutput,
+                                   CopyFromParent, CWOverrideRedirect | CWBackPixel, &at);
+    XMapRaised(dpy_, c);
+    sync();
+    std::this_thread::sleep_for(how_long);
+    XDestroyWindow(dpy_, c);
+    sync();
+}
+
+std::vector<std::uint8_t> XView::grab(XWindow w, int width, int height) {
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * height, 255);
+    XImage *img = XGetImage(dpy_, w, 0, 0, width, height, AllPlanes, ZPixmap);
+    if (!img) return {};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const unsigned long p = XGetPixel(img, x, y) & 0xFFFFFF;
+            for (int i = 0; i < 16; ++i)
+                if (bgi::kPalette[i] == p) {
+                    out[static_cast<std::size_t>(y) * width + x] = static_cast<std::uint8_t>(i);
+                    break;
+                }
+        }
+    XDestroyImage(img);
+    return out;
+}
+
+bool XView::wait_for(XWindow w, const std::vector<std::uint8_t> &want, milliseconds deadline, const char *name) {
+    const auto end = Clock::now() + deadline;
+    std::vector<std::uint8_t> got;
+    do {
+        got = grab(w);
+        if (got == want) return true;
+        std::this_thread::sleep_for(milliseconds(3));
+    } while (Clock::now() < end);
+    if (got.size() == want.size()) save_mismatch(name, want, got, 640, 480);
+    return false;
+}
+
+void XView::key(const char *keysym, bool down) {
+    const KeyCode code = XKeysymToKeycode(dpy_, XStringToKeysym(keysym));
+    XTestFakeKeyEvent(dpy_, code, down, CurrentTime);
+    XFlush(dpy_);
+}
+
+void XView::tap(const char *keysym, bool shift) {
+    if (shift) key("Shift_L", true);
+    key(keysym, true);
+    key(keysym, false);
+    if (shift) key("Shift_L", false);
+}
+
+void XView::close_request(XWindow w) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(dpy_, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy_, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy_, w, False, NoEventMask, &e);
+    XFlush(dpy_);
+}
+
+void save_mismatch(const char *name, const std::vector<std::uint8_t> &want, const std::vector<std::uint8_t> &got,
+                   int width, int height) {
+    const char *dir = std::getenv("TEST_OUTPUT_DIR");
+    const std::string base = std::string(dir ? dir : ".") + "/" + name;
+    std::vector<std::uint8_t> diff(want.size());
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        diff[i] = want[i] == got[i] ? 0 : 12;
+        differ += want[i] != got[i];
+    }
+    const std::pair<const char *, const std::vector<std::uint8_t> *> files[] = {
+        {"-want.png", &want}, {"-got.png", &got}, {"-diff.png", &diff}};
+    for (const auto &[suffix, px] : files) {
+        std::vector<std::uint8_t> copy = *px;
+        for (auto &v : copy) v = v > 15 ? 13 : v;  // unknown colours show magenta
+        std::vector<unsigned char> png;
+        bgi::headless::encode_png(bgi::Canvas{copy.data(), width, height, width}, png);
+        if (FILE *f = std::fopen((base + suffix).c_str(), "wb")) {
+            std::fwrite(png.data(), 1, png.size(), f);
+            std::fclose(f);
+        }
+    }
+    std::fprintf(stderr, "%s: %zu pixels differ; see %s-{want,got,diff}.png\n", name, differ, base.c_str());
+}

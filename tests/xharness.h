@@ -1,0 +1,92 @@
+// xharness.h - an X server of the test's own, the viewer as a child process,
+// and a user's view of its window: pixels, real key presses, close requests.
+// Every wait has a deadline; destructors stop the server and the child.
+#ifndef TESTS_XHARNESS_H
+#define TESTS_XHARNESS_H
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// Xlib's own names stay out of the tests (its macros clash with GoogleTest).
+struct _XDisplay;
+using XWindow = unsigned long;
+
+// A child process with stdout and stderr captured.
+class Child {
+public:
+    Child(const std::vector<std::string> &argv, const std::vector<std::string> &env);
+    ~Child();
+    pid_t pid() const { return pid_; }
+    // Exit status, or -1 if still running at the deadline, -2 if killed by a signal.
+    int wait(milliseconds deadline);
+    bool running();
+    void kill_now();
+    std::string output();  // what it wrote so far (after it ended: all of it)
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+    int status_ = -1;
+    bool done_ = false;
+    std::string text_;
+    void drain();
+};
+
+// Xvfb on a free display, 1024x768 at 24 bits.
+class Xvfb {
+public:
+    Xvfb();
+    ~Xvfb();
+    const std::string &display() const { return display_; }
+    bool ok() const { return !display_.empty(); }
+
+private:
+    Child *server_ = nullptr;
+    std::string display_;
+};
+
+// The environment for a program on that display, with nothing else that
+// picks a video driver.
+std::vector<std::string> env_for(const std::string &display);
+
+class XView {
+public:
+    explicit XView(const std::string &display);
+    ~XView();
+    bool ok() const { return dpy_ != nullptr; }
+    // The mapped top-level window with this caption, or 0 at the deadline.
+    XWindow find(const std::string &caption, milliseconds deadline);
+    struct Geometry {
+        int x, y, width, height;  // x, y: on the screen
+    };
+    Geometry geometry(XWindow w);
+    void focus(XWindow w);
+    void resize(XWindow w, int width, int height);
+    // Puts a white window over the area for a while, then removes it.
+    void cover(int x, int y, int width, int height, milliseconds how_long);
+    // Colour indices of the top-left area; 255 for any other colour.
+    std::vector<std::uint8_t> grab(XWindow w, int width = 640, int height = 480);
+    // Waits until the window shows the picture; false at the deadline.
+    bool wait_for(XWindow w, const std::vector<std::uint8_t> &want, milliseconds deadline,
+                  const char *name = "picture");
+    void key(const char *keysym, bool down);
+    void tap(const char *keysym, bool shift = false);
+    void close_request(XWindow w);
+    void sync();
+
+private:
+    _XDisplay *dpy_ = nullptr;
+};
+
+// Writes want.png, got.png and diff.png to the test's output folder.
+void save_mismatch(const char *name, const std::vector<std::uint8_t> &want,
+                   const std::vector<std::uint8_t> &got, int width, int height);
+
+#endif
