@@ -11,33 +11,11 @@
 #include <string>
 #include <vector>
 
-using Clock = std::chrono::steady_clock;
-using std::chrono::milliseconds;
+#include "child.h"
 
 // Xlib's own names stay out of the tests (its macros clash with GoogleTest).
 struct _XDisplay;
 using XWindow = unsigned long;
-
-// A child process with stdout and stderr captured.
-class Child {
-public:
-    Child(const std::vector<std::string> &argv, const std::vector<std::string> &env);
-    ~Child();
-    pid_t pid() const { return pid_; }
-    // Exit status, or -1 if still running at the deadline, -2 if killed by a signal.
-    int wait(milliseconds deadline);
-    bool running();
-    void kill_now();
-    std::string output();  // what it wrote so far (after it ended: all of it)
-
-private:
-    pid_t pid_ = -1;
-    int out_ = -1;
-    int status_ = -1;
-    bool done_ = false;
-    std::string text_;
-    void drain();
-};
 
 // Xvfb on a free display, 1024x768 at 24 bits.
 class Xvfb {

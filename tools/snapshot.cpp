@@ -3,6 +3,7 @@
 // The viewer runs in this process on the headless backend: the parameters
 // become the key presses that reach them, played through its own key loop,
 // and the last frame it draws is written out.
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -18,14 +19,15 @@ int lissajous_main();
 namespace {
 
 const char kUsage[] =
-    "usage: lissajous-snapshot [-a N] [-b N] [-p DEGREES] [-o FILE]\n"
-    "       lissajous-snapshot --keys [-o FILE] < CODES\n"
+    "usage: lissajous-snapshot [-a N] [-b N] [-p DEGREES] [--icon] [-o FILE]\n"
+    "       lissajous-snapshot --keys [--icon] [-o FILE] < CODES\n"
     "\n"
     "Writes the frame the Lissajous viewer shows, as a PNG, to FILE or stdout.\n"
     "  -a N        x multiplier, 1 to 10 (default 5)\n"
     "  -b N        y multiplier, 1 to 10 (default 8)\n"
     "  -p DEGREES  phase, 0 to 360 (default 0)\n"
     "  -o FILE     write to FILE instead of stdout\n"
+    "  --icon      write only the 320x320 square around the curve\n"
     "  --keys      play the key codes read from stdin (one byte each) and\n"
     "              write the last frame drawn (at the end of input or after\n"
     "              Escape)\n"
@@ -41,7 +43,7 @@ int parse_int(const char *opt, const char *text, int lo, int hi) {
     errno = 0;
     char *end = nullptr;
     const long v = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || errno == ERANGE || text[0] == ' ')
+    if (end == text || *end != '\0' || errno == ERANGE || std::isspace(static_cast<unsigned char>(text[0])))
         usage_error(std::string("option ") + opt + " takes a whole number, not '" + text + "'");
     if (v < lo || v > hi)
         usage_error(std::string("option ") + opt + " must be from " + std::to_string(lo) + " to " +
@@ -50,11 +52,18 @@ int parse_int(const char *opt, const char *text, int lo, int hi) {
 }
 
 const char *g_out = nullptr;  // null: stdout
+bool g_icon = false;
+
+// The square the curve stays within: columns 160..479, rows 80..399.
+bgi::Canvas icon_of(const bgi::Canvas &c) {
+    return bgi::Canvas{c.px + 80 * c.stride + 160, 320, 320, c.stride};
+}
 
 // Writes the picture as it stands and ends the process with the outcome.
 [[noreturn]] void write_and_exit() {
     std::vector<unsigned char> png;
-    if (!bgi::headless::encode_png(bgi::headless::picture(), png)) {
+    const bgi::Canvas &frame = bgi::headless::picture();
+    if (!bgi::headless::encode_png(g_icon ? icon_of(frame) : frame, png)) {
         std::fprintf(stderr, "lissajous-snapshot: cannot encode the PNG\n");
         std::_Exit(1);
     }
@@ -105,6 +114,8 @@ int main(int argc, char **argv) {
         } else if (!std::strcmp(arg, "-o")) {
             if (i + 1 >= argc) usage_error("option -o needs a file name");
             g_out = argv[++i];
+        } else if (!std::strcmp(arg, "--icon")) {
+            g_icon = true;
         } else if (!std::strcmp(arg, "--keys")) {
             keys = true;
         } else {

@@ -1,0 +1,93 @@
+// child.cpp - programs run by the tests.
+#include "child.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+extern char **environ;
+
+Child::Child(const std::vector<std::string> &argv, const std::vector<std::string> &env,
+             const std::string &stdin_path) {
+    int p[2];
+    if (pipe(p)) std::abort();
+    pid_ = fork();
+    if (pid_ < 0) std::abort();
+    if (pid_ == 0) {
+        const int in = open(stdin_path.c_str(), O_RDONLY);
+        if (in >= 0) dup2(in, 0);
+        dup2(p[1], 1);
+        dup2(p[1], 2);
+        close(p[0]);
+        close(p[1]);
+        setpgid(0, 0);
+        std::vector<char *> a, e;
+        for (const auto &s : argv) a.push_back(const_cast<char *>(s.c_str()));
+        for (const auto &s : env) e.push_back(const_cast<char *>(s.c_str()));
+        a.push_back(nullptr);
+        e.push_back(nullptr);
+        execve(a[0], a.data(), e.data());
+        std::fprintf(stderr, "exec %s: %s\n", a[0], std::strerror(errno));
+        _exit(127);
+    }
+    close(p[1]);
+    out_ = p[0];
+    fcntl(out_, F_SETFL, O_NONBLOCK);
+}
+
+Child::~Child() {
+    kill_now();
+    if (out_ >= 0) close(out_);
+}
+
+void Child::drain() {
+    char buf[4096];
+    ssize_t k;
+    while (out_ >= 0 && (k = read(out_, buf, sizeof buf)) > 0) text_.append(buf, static_cast<std::size_t>(k));
+}
+
+bool Child::running() { return wait(milliseconds(0)) == -1; }
+
+int Child::wait(milliseconds deadline) {
+    const auto end = Clock::now() + deadline;
+    while (!done_) {
+        drain();
+        int st;
+        const pid_t r = waitpid(pid_, &st, WNOHANG);
+        if (r == pid_) {
+            done_ = true;
+            status_ = WIFEXITED(st) ? WEXITSTATUS(st) : -2;
+            break;
+        }
+        if (Clock::now() >= end) return -1;
+        std::this_thread::sleep_for(milliseconds(2));
+    }
+    drain();
+    return status_;
+}
+
+void Child::kill_now() {
+    if (pid_ > 0 && !done_) {
+        ::kill(-pid_, SIGKILL);
+        ::kill(pid_, SIGKILL);
+        wait(milliseconds(5000));
+    }
+}
+
+std::string Child::output() {
+    drain();
+    return text_;
+}
+
+std::vector<std::string> this_env() {
+    std::vector<std::string> env;
+    for (char **e = environ; *e; ++e) env.emplace_back(*e);
+    return env;
+}

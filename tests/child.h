@@ -1,0 +1,41 @@
+// child.h - a program run by a test, with its output captured and every
+// wait bounded by a deadline; the destructor kills what is still running.
+#ifndef TESTS_CHILD_H
+#define TESTS_CHILD_H
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// A child process with stdout and stderr captured.
+class Child {
+public:
+    // stdin_path: a file for its standard input (default: /dev/null).
+    Child(const std::vector<std::string> &argv, const std::vector<std::string> &env,
+          const std::string &stdin_path = "/dev/null");
+    ~Child();
+    pid_t pid() const { return pid_; }
+    // Exit status, or -1 if still running at the deadline, -2 if killed by a signal.
+    int wait(milliseconds deadline);
+    bool running();
+    void kill_now();
+    std::string output();  // what it wrote so far (after it ended: all of it)
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+    int status_ = -1;
+    bool done_ = false;
+    std::string text_;
+    void drain();
+};
+
+// The environment of this process.
+std::vector<std::string> this_env();
+
+#endif
