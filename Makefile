@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build run test clean
+.PHONY: all deps build run test clean pictures bench
 
 all: build
 
@@ -22,3 +22,11 @@ test: build
 
 clean:
 	rm -rf $(BUILD)
+
+# The README's picture and the gallery, drawn by the snapshot tool.
+pictures: build
+	./$(BUILD)/lissajous-snapshot -o docs/lissajous.png
+	./$(BUILD)/lissajous-snapshot -a 1 -b 1 -p 90 -o docs/gallery-1-1-90.png
+	./$(BUILD)/lissajous-snapshot -a 3 -b 2 -p 90 -o docs/gallery-3-2-90.png
+	./$(BUILD)/lissajous-snapshot -a 5 -b 4 -p 45 -o docs/gallery-5-4-45.png
+	./$(BUILD)/lissajous-snapshot -a 9 -b 10 -p 0 -o docs/gallery-9-10-0.png

@@ -32,8 +32,9 @@ inline void trace(Op op, int a = 0, int b = 0, int c = 0, int d = 0, const char 
 void initwindow(int width, int height) {
     if (width < 1) width = 1;
     if (height < 1) height = 1;
-    dev.pixels.assign(static_cast<std::size_t>(width) * height, 0);
-    dev.canvas = bgi::Canvas{dev.pixels.data(), width, height, width};
+    const int stride = (width + 3) & ~3;  // rows on 4-byte boundaries, as DIBs want
+    dev.pixels.assign(static_cast<std::size_t>(stride) * height, 0);
+    dev.canvas = bgi::Canvas{dev.pixels.data(), width, height, stride};
     dev.colour = 15;
     dev.x = dev.y = 0;
     dev.keys = bgi::KeyQueue{};

@@ -1,0 +1,213 @@
+// win32.cpp - backend hooks on a Win32 window (GDI).
+//
+// The canvas is shown 1:1 at the client area's top-left as an 8-bit DIB with
+// the 16-colour palette; WM_PAINT repaints it from the canvas. Characters
+// come from WM_CHAR (UTF-16, turned into Windows-1250 bytes), the twenty
+// keys without a character from WM_KEYDOWN.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "device.h"
+
+namespace bgi {
+namespace {
+
+HWND g_win = nullptr;
+struct {
+    BITMAPINFOHEADER header;
+    RGBQUAD colours[16];
+} g_bmi;
+bool g_dirty = false;
+ULONGLONG g_dirty_since = 0;  // ms, monotonic
+constexpr ULONGLONG kRefreshMs = 16;
+const wchar_t kClass[] = L"LissajousBgiWindow";
+
+[[noreturn]] void fail(const char *what) {
+    std::fprintf(stderr, "%s: cannot open the graphics window: %s (error %lu)\n", program_name(), what,
+                 GetLastError());
+    std::fflush(stderr);
+    std::exit(1);
+}
+
+void blit(HDC dc) {
+    const Canvas &c = dev.canvas;
+    SetDIBitsToDevice(dc, 0, 0, c.w, c.h, 0, 0, 0, c.h, c.px, reinterpret_cast<const BITMAPINFO *>(&g_bmi),
+                      DIB_RGB_COLORS);
+}
+
+void present() {
+    if (!g_win) return;
+    HDC dc = GetDC(g_win);
+    blit(dc);
+    ReleaseDC(g_win, dc);
+    g_dirty = false;
+}
+
+bool special_of(WPARAM vk, Special *out) {
+    switch (vk) {
+        case VK_UP: *out = Special::Up; return true;
+        case VK_DOWN: *out = Special::Down; return true;
+        case VK_LEFT: *out = Special::Left; return true;
+        case VK_RIGHT: *out = Special::Right; return true;
+        case VK_HOME: *out = Special::Home; return true;
+        case VK_END: *out = Special::End; return true;
+        case VK_PRIOR: *out = Special::PageUp; return true;
+        case VK_NEXT: *out = Special::PageDown; return true;
+        case VK_INSERT: *out = Special::Insert; return true;
+        case VK_DELETE: *out = Special::Delete; return true;
+        case VK_CLEAR: *out = Special::Centre; return true;  // keypad 5, Num Lock off
+        default: break;
+    }
+    if (vk >= VK_F1 && vk <= VK_F9) {
+        *out = static_cast<Special>(static_cast<int>(Special::F1) + static_cast<int>(vk - VK_F1));
+        return true;
+    }
+    return false;
+}
+
+LRESULT CALLBACK window_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case WM_CLOSE: std::exit(0);  // close box, Alt+F4, system menu
+        case WM_ERASEBKGND: return 1;  // WM_PAINT covers everything
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(w, &ps);
+            RECT client;
+            GetClientRect(w, &client);
+            HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+            const RECT right{dev.canvas.w, 0, client.right, client.bottom};
+            const RECT below{0, dev.canvas.h, dev.canvas.w, client.bottom};
+            FillRect(dc, &right, black);
+            FillRect(dc, &below, black);
+            blit(dc);
+            EndPaint(w, &ps);
+            return 0;
+        }
+        case WM_CHAR: queue_utf16(dev.keys, static_cast<std::uint16_t>(wp)); return 0;
+        case WM_KEYDOWN: {
+            Special s;
+            if (special_of(wp, &s)) queue_special(dev.keys, s);
+            return 0;
+        }
+        default: return DefWindowProcW(w, msg, wp, lp);
+    }
+}
+
+// Each monitor's own DPI, or at least the system's: Windows must not stretch
+// the picture.
+void declare_dpi_awareness() {
+    using SetContext = BOOL(WINAPI *)(HANDLE);
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    auto set_context = user32 ? reinterpret_cast<SetContext>(
+                                    reinterpret_cast<void *>(GetProcAddress(user32, "SetProcessDpiAwarenessContext")))
+                              : nullptr;
+    if (!set_context || !set_context(reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-4))))  // per monitor v2
+        SetProcessDPIAware();
+}
+
+void pump() {
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&m);
+        DispatchMessageW(&m);
+    }
+}
+
+}  // namespace
+
+void backend_open(int width, int height) {
+    declare_dpi_awareness();
+    g_bmi.header.biSize = sizeof g_bmi.header;
+    g_bmi.header.biWidth = dev.canvas.stride;
+    g_bmi.header.biHeight = -height;  // top-down rows
+    g_bmi.header.biPlanes = 1;
+    g_bmi.header.biBitCount = 8;
+    g_bmi.header.biCompression = BI_RGB;
+    g_bmi.header.biClrUsed = 16;
+    for (int i = 0; i < 16; ++i)
+        g_bmi.colours[i] = RGBQUAD{static_cast<BYTE>(kPalette[i]), static_cast<BYTE>(kPalette[i] >> 8),
+                                   static_cast<BYTE>(kPalette[i] >> 16), 0};
+
+    HINSTANCE inst = GetModuleHandleW(nullptr);
+    WNDCLASSW wc{};
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = window_proc;
+    wc.hInstance = inst;
+    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    wc.lpszClassName = kClass;
+    if (!RegisterClassW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) fail("RegisterClass failed");
+
+    const DWORD style = WS_OVERLAPPEDWINDOW;  // caption, sizing frame, minimise and maximise boxes
+    RECT r{0, 0, width, height};
+    AdjustWindowRect(&r, style, FALSE);
+    g_win = CreateWindowW(kClass, L"Windows BGI", style, 0, 0, r.right - r.left, r.bottom - r.top, nullptr,
+                          nullptr, inst, nullptr);
+    if (!g_win) fail("CreateWindow failed");
+    ShowWindow(g_win, SW_SHOWNORMAL);
+    UpdateWindow(g_win);
+    pump();
+}
+
+void backend_title(const char *title) {
+    const int n = MultiByteToWideChar(1250, 0, title, -1, nullptr, 0);
+    if (n <= 0 || !g_win) return;
+    std::vector<wchar_t> wide(static_cast<std::size_t>(n));
+    MultiByteToWideChar(1250, 0, title, -1, wide.data(), n);
+    SetWindowTextW(g_win, wide.data());
+}
+
+void backend_drawn() {
+    if (!g_win) return;
+    const ULONGLONG now = GetTickCount64();
+    if (!g_dirty) {
+        g_dirty = true;
+        g_dirty_since = now;
+    } else if (now - g_dirty_since >= kRefreshMs) {
+        present();  // long drawing: show it at display rate
+    }
+}
+
+void backend_wait() {
+    if (!g_win) fail("getch called before initwindow");
+    MSG m;
+    // Keys already pending are worked off without showing frames that the
+    // next one replaces at once, unless the screen is a refresh behind.
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&m);
+        DispatchMessageW(&m);
+        if (dev.keys.count) {
+            if (g_dirty && GetTickCount64() - g_dirty_since >= kRefreshMs) present();
+            return;
+        }
+    }
+    if (g_dirty) present();
+    while (!dev.keys.count) {
+        const BOOL got = GetMessageW(&m, nullptr, 0, 0);
+        if (got == 0) std::exit(0);  // WM_QUIT
+        if (got < 0) {
+            std::fprintf(stderr, "%s: lost the graphics window (error %lu)\n", program_name(), GetLastError());
+            std::exit(1);
+        }
+        TranslateMessage(&m);
+        DispatchMessageW(&m);
+    }
+}
+
+void backend_close() {
+    if (g_win) DestroyWindow(g_win);
+    g_win = nullptr;
+    pump();
+}
+
+}  // namespace bgi

@@ -1,0 +1,110 @@
+// lissajous.exe under Wine on an X server of the test's own: the same checks
+// as the Linux window gets, through the same eyes and keys.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+#include "viewer_run.h"
+#include "xharness.h"
+
+namespace {
+
+using Codes = std::vector<unsigned char>;
+const char kCaption[] = "Krzywe Lissajous z wykorzystaniem WinBGI i trevin";
+// Wine's first start in a new prefix takes a while: generous deadlines.
+constexpr auto kStart = milliseconds(90000);
+constexpr auto kFrame = milliseconds(10000);
+
+std::vector<std::uint8_t> headless_frame(const Codes &codes) { return run_viewer(codes).frames.back().px; }
+
+class Wine : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        x = new Xvfb();
+        char dir[] = "/tmp/lissajous-wine-XXXXXX";
+        prefix = mkdtemp(dir) ? dir : "";
+        // The prefix must not be owned by someone else, and wine wants it new.
+        rmdir(prefix.c_str());
+        Child boot({WINE64, "wineboot", "-i"}, env());
+        boot_status = boot.wait(kStart);
+        boot_output = boot.output();
+    }
+    static void TearDownTestSuite() {
+        Child({WINESERVER, "-k"}, env()).wait(milliseconds(10000));
+        if (!prefix.empty()) Child({"/bin/rm", "-rf", prefix}, {}).wait(milliseconds(30000));
+        delete x;
+    }
+    static std::vector<std::string> env() {
+        std::vector<std::string> e = env_for(x->display());
+        e.push_back("WINEPREFIX=" + prefix);
+        e.push_back("WINEDEBUG=-all");
+        e.push_back("WINEDLLOVERRIDES=mscoree,mshtml=");  // no Mono or Gecko installer
+        return e;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(x->ok()) << "Xvfb did not start";
+        ASSERT_EQ(boot_status, 0) << "wineboot failed: " << boot_output;
+        ASSERT_EQ(access((prefix + "/drive_c").c_str(), F_OK), 0) << "no Wine prefix: " << boot_output;
+        view = std::make_unique<XView>(x->display());
+        ASSERT_TRUE(view->ok());
+        app = std::make_unique<Child>(std::vector<std::string>{WINE64, LISSAJOUS_EXE}, env());
+        win = view->find(kCaption, kStart);
+        ASSERT_NE(win, 0u) << "no window captioned \"" << kCaption << "\"; output: " << app->output();
+        view->focus(win);
+        ASSERT_TRUE(view->wait_for(win, headless_frame({}), kFrame, "wine-first-frame"));
+    }
+    void TearDown() override {
+        app.reset();
+        view.reset();
+    }
+
+    static Xvfb *x;
+    static std::string prefix, boot_output;
+    static int boot_status;
+    std::unique_ptr<XView> view;
+    std::unique_ptr<Child> app;
+    XWindow win = 0;
+};
+Xvfb *Wine::x = nullptr;
+std::string Wine::prefix, Wine::boot_output;
+int Wine::boot_status = -1;
+
+TEST_F(Wine, WindowKeysAndEscape) {
+    const XView::Geometry g = view->geometry(win);
+    EXPECT_EQ(g.width, 640);
+    EXPECT_EQ(g.height, 480);
+
+    const std::pair<const char *, bool> keys[] = {{"Up", false},   {"Right", false}, {"a", false},
+                                                  {"z", false},    {"a", false},     {"A", true},
+                                                  {"H", true},     {"5", false},     {"space", false},
+                                                  {"Return", false}, {"F1", false},  {"Home", false},
+                                                  {"Left", false}};
+    const Codes codes[] = {{0, 72}, {0, 77}, {'a'}, {'z'}, {'a'}, {'A'}, {'H'},
+                           {'5'},   {' '},   {13},  {0, 59}, {0, 71}, {0, 75}};
+    Codes sent;
+    for (std::size_t i = 0; i < std::size(keys); ++i) {
+        sent = sent + codes[i];
+        view->tap(keys[i].first, keys[i].second);
+        ASSERT_TRUE(view->wait_for(win, headless_frame(sent), kFrame, keys[i].first)) << "after " << keys[i].first;
+    }
+    view->tap("Escape");
+    EXPECT_EQ(app->wait(kFrame), 0);
+    EXPECT_EQ(app->output(), "");
+}
+
+TEST_F(Wine, CloseRequestEndsWithStatusZero) {
+    view->close_request(win);
+    EXPECT_EQ(app->wait(kFrame), 0);
+    EXPECT_EQ(app->output(), "");
+}
+
+TEST_F(Wine, UncoveredWindowRepaints) {
+    const XView::Geometry g = view->geometry(win);
+    view->cover(g.x + 50, g.y + 50, 300, 200, milliseconds(300));
+    EXPECT_TRUE(view->wait_for(win, headless_frame({}), kFrame, "wine-uncovered"));
+}
+
+}  // namespace
