@@ -20,8 +20,16 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Figures, printed and written to docs/performance.md (optimised build).
+bench: deps
+	@scripts/install-deps gnuplot-nox
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON \
+	  -DLISSAJOUS_TESTS=OFF -DLISSAJOUS_BENCH=ON
+	cmake --build build-bench -j $(JOBS)
+	./build-bench/bench/lissajous_bench docs/performance.md build-bench
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) build-bench
 
 # The README's picture and the gallery, drawn by the snapshot tool.
 pictures: build

@@ -2,6 +2,7 @@
 #include "canvas.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "font.h"
@@ -50,6 +51,35 @@ void clip_steps(i64 start, int s, i64 size, i64 n, i64 &lo, i64 &hi) {
     }
 }
 
+// A line whose both ends are visible (so |dx|, |dy| < 2^31): the same
+// pixels as the clipping path, with nothing but the stepping.
+inline void draw_visible(std::uint8_t *p, int stride, int dx, int dy, std::uint8_t col) {
+    const int adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    const int sx = dx < 0 ? -1 : 1;
+    const long sy = dy < 0 ? -static_cast<long>(stride) : stride;
+    if (adx >= ady) {
+        for (int i = 0, e = adx; i < adx; ++i) {
+            *p = col;
+            p += sx;
+            e += 2 * ady;
+            if (e >= 2 * adx) {
+                e -= 2 * adx;
+                p += sy;
+            }
+        }
+    } else {
+        for (int i = 0, e = ady; i < ady; ++i) {
+            *p = col;
+            p += sy;
+            e += 2 * adx;
+            if (e >= 2 * ady) {
+                e -= 2 * ady;
+                p += sx;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 void canvas_fill(Canvas &c, int colour) {
@@ -73,10 +103,13 @@ void canvas_line(Canvas &c, int x0, int y0, int x1, int y1, int colour) {
     // Steps along each axis in memory.
     const i64 step_major = xmajor ? sx : sy * stride, step_minor = xmajor ? sy * stride : sx;
 
-    i64 lo = 0, hi = n;
     if (canvas_inside(c, x0, y0) && canvas_inside(c, x1, y1)) {
-        // Whole line visible: nothing to clip.
-    } else {
+        draw_visible(c.px + static_cast<i64>(y0) * c.stride + x0, c.stride, static_cast<int>(dx),
+                     static_cast<int>(dy), col);
+        return;
+    }
+    i64 lo = 0, hi = n;
+    {
         const i64 maj0 = xmajor ? x0 : y0, min0 = xmajor ? y0 : x0;
         const int smaj = xmajor ? sx : sy, smin = xmajor ? sy : sx;
         const i64 majsize = xmajor ? c.w : c.h, minsize = xmajor ? c.h : c.w;
@@ -99,15 +132,17 @@ void canvas_line(Canvas &c, int x0, int y0, int x1, int y1, int colour) {
         if (lo >= hi) return;
     }
 
-    const u64 m = minor_offset(lo, d, n);
+    const u64 m = lo == 0 ? 0 : minor_offset(lo, d, n);
     // Bresenham term 2*i*d + n - 2*n*m at step lo, i.e. (2*i*d + n) mod 2n.
-    i64 e = static_cast<i64>((2 * ((static_cast<u64>(lo) * d) % n) + n) % (2 * n));
+    i64 e = lo == 0 ? n : static_cast<i64>((2 * ((static_cast<u64>(lo) * d) % n) + n) % (2 * n));
     const i64 x = xmajor ? x0 + sx * lo : x0 + sx * static_cast<i64>(m);
     const i64 y = xmajor ? y0 + sy * static_cast<i64>(m) : y0 + sy * lo;
-    i64 off = y * stride + x;
+    // Locals, not c.px: a byte store may alias the canvas fields.
+    std::uint8_t *const px = c.px + y * stride + x;
+    i64 off = 0;
     const i64 two_d = 2 * d, two_n = 2 * n;
     for (i64 i = lo; i < hi; ++i) {
-        c.px[off] = col;
+        px[off] = col;
         off += step_major;
         e += two_d;
         if (e >= two_n) {
@@ -137,18 +172,37 @@ void canvas_text(Canvas &c, int x, int y, const char *text, int colour) {
     const i64 r0 = std::max<i64>(0, -static_cast<i64>(y));
     const i64 r1 = std::min<i64>(kGlyphSize, c.h - static_cast<i64>(y));
     if (r0 >= r1) return;
+    // Each glyph row as eight bytes, 0xFF where painted, in memory order.
+    static const auto kSpread = [] {
+        std::array<std::uint64_t, 256> t{};
+        for (int bits = 0; bits < 256; ++bits)
+            for (int k = 0; k < kGlyphSize; ++k)
+                if (bits & (0x80 >> k)) {
+                    std::uint8_t b[8];
+                    std::memcpy(b, &t[bits], 8);
+                    b[k] = 0xFF;
+                    std::memcpy(&t[bits], b, 8);
+                }
+        return t;
+    }();
+    const std::uint64_t fill = 0x0101010101010101ull * col;
     i64 cx = x;
     for (const unsigned char *s = reinterpret_cast<const unsigned char *>(text); *s && cx < c.w;
          ++s, cx += kGlyphSize) {
         if (cx + kGlyphSize <= 0) continue;
         const std::uint8_t *g = glyph(*s);
+        const bool whole = cx >= 0 && cx + kGlyphSize <= c.w;
         for (i64 r = r0; r < r1; ++r) {
             std::uint8_t *row = c.px + (y + r) * c.stride;
-            for (int k = 0; k < kGlyphSize; ++k) {
-                const i64 px = cx + k;
-                if (px < 0 || px >= c.w) continue;
-                row[px] = (g[r] & (0x80 >> k)) ? col : 0;
+            const std::uint64_t v = kSpread[g[r]] & fill;
+            if (whole) {
+                std::memcpy(row + cx, &v, 8);
+                continue;
             }
+            std::uint8_t b[8];
+            std::memcpy(b, &v, 8);
+            for (int k = 0; k < kGlyphSize; ++k)
+                if (cx + k >= 0 && cx + k < c.w) row[cx + k] = b[k];
         }
     }
 }

@@ -2,6 +2,7 @@
 #include "headless.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cstdlib>
 
@@ -79,6 +80,9 @@ bool encode_png(const Canvas &c, std::vector<unsigned char> &out) {
         pal[i].blue = static_cast<png_byte>(kPalette[i]);
     }
     png_set_PLTE(png, info, pal, 16);
+    // Run-length matching: these pictures are long runs of one colour, and
+    // it takes half the time of the default search for a slightly larger file.
+    png_set_compression_strategy(png, Z_RLE);
     png_write_info(png, info);
     for (int y = 0; y < c.h; ++y) png_write_row(png, c.px + static_cast<long long>(y) * c.stride);
     png_write_end(png, nullptr);

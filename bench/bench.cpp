@@ -1,0 +1,262 @@
+// make bench: every figure measured side by side in one run, printed as a
+// table of ratios and written to docs/performance.md.
+//
+//  1. one frame after a key against one bare clear of 640x480 32-bit pixels
+//  2. lissajous-snapshot writing a PNG against gnuplot drawing the same curve
+//  3. key press to new frame on screen, and start-up to first frame, under Xvfb
+//  4. CPU while waiting for a key, and peak memory
+// For 3 and 4 the least SDL2 program and the least Xlib program that show a
+// 640x480 picture are measured in the same run as baselines.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "graphics.h"
+#include "trevin.h"
+#include "viewer_run.h"
+#include "xharness.h"
+
+namespace {
+
+void BM_Frame(benchmark::State &state) {
+    initwindow(640, 480);
+    for (auto _ : state) {
+        cleardevice();
+        uklad(8);
+        rysuj_wykres();
+        opis();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Frame);
+
+void BM_Clear32(benchmark::State &state) {
+    std::vector<std::uint32_t> px(640 * 480);
+    for (auto _ : state) {
+        std::memset(px.data(), 0, px.size() * sizeof px[0]);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Clear32);
+
+struct Capture : benchmark::ConsoleReporter {
+    std::map<std::string, double> ns;
+    void ReportRuns(const std::vector<Run> &runs) override {
+        for (const Run &r : runs) ns[r.benchmark_name()] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double percentile(std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[std::min(v.size() - 1, static_cast<std::size_t>(p * v.size()))];
+}
+
+long status_kb(pid_t pid, const char *field) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::strlen(field)));
+    return -1;
+}
+
+long cpu_ticks(pid_t pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+    std::string s((std::istreambuf_iterator<char>(f)), {});
+    std::istringstream rest(s.substr(s.rfind(')') + 2));
+    std::string field;
+    long ticks = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i)
+        if (i == 14 || i == 15) ticks += std::stol(field);
+    return ticks;
+}
+
+// Wall time of a whole process from spawn to exit, ms (a blocking wait, so
+// the figure is not rounded to a polling interval).
+double run_ms(const std::vector<std::string> &argv) {
+    std::vector<char *> a;
+    for (const auto &s : argv) a.push_back(const_cast<char *>(s.c_str()));
+    a.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    const auto t = Clock::now();
+    pid_t pid;
+    if (posix_spawn(&pid, a[0], &fa, nullptr, a.data(), environ) != 0) return -1;
+    int status;
+    waitpid(pid, &status, 0);
+    const double ms = ms_since(t);
+    posix_spawn_file_actions_destroy(&fa);
+    return ms;
+}
+
+struct Window {
+    double start_ms = 0;
+    long peak_kb = 0;
+};
+
+// Starts a program, waits until its window shows what `shown` looks for.
+template <class Shown>
+Window start(XView &view, const std::string &display, const std::string &bin, const std::string &caption,
+             Shown shown, std::unique_ptr<Child> &keep) {
+    const auto t = Clock::now();
+    keep = std::make_unique<Child>(std::vector<std::string>{bin}, env_for(display));
+    const XWindow w = view.find(caption, milliseconds(10000));
+    Window r;
+    while (w && !shown(w) && ms_since(t) < 10000) {
+    }
+    r.start_ms = ms_since(t);
+    std::this_thread::sleep_for(milliseconds(200));
+    r.peak_kb = status_kb(keep->pid(), "VmHWM:");
+    return r;
+}
+
+std::string machine() {
+    std::ifstream f("/proc/cpuinfo");
+    std::string line, model = "unknown CPU";
+    while (std::getline(f, line))
+        if (line.rfind("model name", 0) == 0) {
+            model = line.substr(line.find(':') + 2);
+            break;
+        }
+    return model + ", " + std::to_string(std::thread::hardware_concurrency()) + " cores";
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    const std::string out_path = argc > 1 ? argv[1] : "docs/performance.md";
+    const std::string bin_dir = argc > 2 ? argv[2] : "build-bench";
+
+    // 1. Frame against clear.
+    benchmark::Initialize(&argc, argv);
+    Capture cap;
+    benchmark::RunSpecifiedBenchmarks(&cap);
+    const double frame_ns = cap.ns["BM_Frame"], clear_ns = cap.ns["BM_Clear32"];
+
+    // 2. Snapshot against gnuplot, alternating.
+    const std::string png = "/tmp/lissajous-bench-" + std::to_string(getpid()) + ".png";
+    const std::string gp = png + ".gp";
+    std::ofstream(gp) << "set terminal png size 640,480\nset output '" << png
+                      << "'\nset parametric\nset samples 629\nset trange [0:6.29]\n"
+                         "unset key\nplot 8*sin(5*t), 8*sin(8*t)\n";
+    std::vector<double> snap, gnuplot;
+    for (int i = 0; i < 31; ++i) {
+        snap.push_back(run_ms({bin_dir + "/lissajous-snapshot", "-o", png}));
+        gnuplot.push_back(run_ms({"/usr/bin/gnuplot", gp}));
+    }
+    std::remove(gp.c_str());
+    std::remove(png.c_str());
+
+    // 3 and 4 in a real window.
+    Xvfb x;
+    XView view(x.display());
+    if (!x.ok() || !view.ok()) {
+        std::fprintf(stderr, "bench: no Xvfb\n");
+        return 1;
+    }
+    const std::vector<std::uint8_t> first = run_viewer({}).frames.back().px;
+    auto ours_shown = [&](XWindow w) { return view.grab(w) == first; };
+    auto yellow = [&](XWindow w) {
+        const std::vector<std::uint8_t> p = view.grab(w, 640, 480);
+        return !p.empty() && p[240 * 640 + 320] == 14 && p[0] == 14 && p.back() == 14;
+    };
+    std::vector<double> s_ours, s_sdl, s_xlib;
+    std::vector<long> m_ours, m_sdl, m_xlib;
+    for (int i = 0; i < 7; ++i) {
+        std::unique_ptr<Child> c;
+        Window r = start(view, x.display(), bin_dir + "/lissajous",
+                         "Krzywe Lissajous z wykorzystaniem WinBGI i trevin", ours_shown, c);
+        s_ours.push_back(r.start_ms);
+        m_ours.push_back(r.peak_kb);
+        c.reset();
+        r = start(view, x.display(), bin_dir + "/bench/baseline_sdl", "baseline-sdl", yellow, c);
+        s_sdl.push_back(r.start_ms);
+        m_sdl.push_back(r.peak_kb);
+        c.reset();
+        r = start(view, x.display(), bin_dir + "/bench/baseline_xlib", "baseline-xlib", yellow, c);
+        s_xlib.push_back(r.start_ms);
+        m_xlib.push_back(r.peak_kb);
+        c.reset();
+    }
+
+    // Key press to frame: the phase digits change with every press.
+    std::unique_ptr<Child> app;
+    start(view, x.display(), bin_dir + "/lissajous", "Krzywe Lissajous z wykorzystaniem WinBGI i trevin", ours_shown,
+          app);
+    const XWindow w = view.find("Krzywe Lissajous z wykorzystaniem WinBGI i trevin", milliseconds(5000));
+    view.focus(w);
+    view.tap("a");
+    std::this_thread::sleep_for(milliseconds(200));
+    std::vector<double> latency;
+    for (int i = 0; i < 400; ++i) {
+        const std::vector<std::uint8_t> before = view.grab(w, 100, 60);
+        const char *key = i % 2 ? "a" : "z";
+        const auto t = Clock::now();
+        view.key(key, true);
+        while (view.grab(w, 100, 60) == before && ms_since(t) < 2000) {
+        }
+        latency.push_back(ms_since(t));
+        view.key(key, false);
+    }
+    const long tick0 = cpu_ticks(app->pid());
+    std::this_thread::sleep_for(milliseconds(3000));
+    const long idle_ticks = cpu_ticks(app->pid()) - tick0;
+    app.reset();
+
+    const double so = median(s_ours), ss = median(s_sdl), sx = median(s_xlib);
+    const double mo = median(std::vector<double>(m_ours.begin(), m_ours.end())) / 1024.0;
+    const double ms = median(std::vector<double>(m_sdl.begin(), m_sdl.end())) / 1024.0;
+    const double mx = median(std::vector<double>(m_xlib.begin(), m_xlib.end())) / 1024.0;
+    char date[32];
+    const std::time_t now = std::time(nullptr);
+    std::strftime(date, sizeof date, "%Y-%m-%d", std::gmtime(&now));
+
+    std::ostringstream t;
+    char row[512];
+    t << "# Performance\n\nMeasured by `make bench` on " << date << ", " << machine()
+      << ", side by side in one run (medians; windows under Xvfb).\n\n"
+      << "| what | this program | against | ratio | target |\n|---|---|---|---|---|\n";
+    std::snprintf(row, sizeof row, "| one frame after a key | %.1f µs | bare clear of 640×480 32-bit pixels: %.1f µs | %.2f | ≤ 1.5 |\n",
+                  frame_ns / 1000, clear_ns / 1000, frame_ns / clear_ns);
+    t << row;
+    std::snprintf(row, sizeof row, "| snapshot to PNG, whole process | %.1f ms | gnuplot, same curve to PNG: %.1f ms | %.3f | ≤ 0.05 |\n",
+                  median(snap), median(gnuplot), median(snap) / median(gnuplot));
+    t << row;
+    std::snprintf(row, sizeof row, "| key press to new frame on screen | median %.2f ms, p99 %.2f ms | | | p99 < 2 ms |\n",
+                  median(latency), percentile(latency, 0.99));
+    t << row;
+    std::snprintf(row, sizeof row, "| start to first frame on screen | %.1f ms | SDL2 defaults: %.1f ms; Xlib: %.1f ms | %.2f of SDL2; %.2f of Xlib | ≤ 0.5 of SDL2 |\n",
+                  so, ss, sx, so / ss, so / sx);
+    t << row;
+    std::snprintf(row, sizeof row, "| peak memory | %.1f MB | SDL2 defaults: %.1f MB; Xlib: %.1f MB | %.2f of SDL2; %.2f of Xlib | ≤ 0.2 of SDL2 |\n",
+                  mo, ms, mx, mo / ms, mo / mx);
+    t << row;
+    std::snprintf(row, sizeof row, "| CPU while waiting for a key, 3 s | %ld ticks (of %ld per second) | | | 0 |\n",
+                  idle_ticks, sysconf(_SC_CLK_TCK));
+    t << row;
+    std::fputs(t.str().c_str(), stdout);
+    std::ofstream(out_path) << t.str();
+    return 0;
+}
