@@ -19,6 +19,11 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@echo "== the suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer"
+	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLISSAJOUS_SANITIZE=ON -DLISSAJOUS_WINDOWS=OFF
+	cmake --build $(BUILD)-asan -j $(JOBS)
+	cd $(BUILD)-asan && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+	  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 ctest --output-on-failure -j $(JOBS)
 
 # Figures, printed and written to docs/performance.md (optimised build).
 bench: deps
@@ -29,7 +34,7 @@ bench: deps
 	./build-bench/bench/lissajous_bench docs/performance.md build-bench
 
 clean:
-	rm -rf $(BUILD) build-bench
+	rm -rf $(BUILD) $(BUILD)-asan build-bench
 
 # The README's picture and the gallery, drawn by the snapshot tool.
 pictures: build
