@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build run test clean pictures bench
+.PHONY: all deps build run test clean pictures bench fuzz-build fuzz-corpus
 
 all: build
 
@@ -24,6 +24,20 @@ test: build
 	cmake --build $(BUILD)-asan -j $(JOBS)
 	cd $(BUILD)-asan && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 ctest --output-on-failure -j $(JOBS)
+	@echo "== fuzzing the drawing calls and the key loop"
+	$(MAKE) --no-print-directory fuzz-build
+	scripts/fuzz $(BUILD)-fuzz $(FUZZ_SECONDS)
+
+FUZZ_SECONDS ?= 30
+
+fuzz-build: deps
+	CC=clang CXX=clang++ cmake -S . -B $(BUILD)-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DLISSAJOUS_FUZZ=ON -DLISSAJOUS_TESTS=OFF -DLISSAJOUS_WINDOWS=OFF
+	cmake --build $(BUILD)-fuzz -j $(JOBS) --target draw_fuzz keys_fuzz
+
+# A longer run whose findings are kept in fuzz/corpus.
+fuzz-corpus: fuzz-build
+	scripts/fuzz $(BUILD)-fuzz 600 merge
 
 # Figures, printed and written to docs/performance.md (optimised build).
 bench: deps
@@ -34,7 +48,7 @@ bench: deps
 	./build-bench/bench/lissajous_bench docs/performance.md build-bench
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan build-bench
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz build-bench
 
 # The README's picture and the gallery, drawn by the snapshot tool.
 pictures: build

@@ -210,7 +210,7 @@ constexpr Font pack() {
 
 constexpr Font kFont = pack();
 static_assert(kFont.count == 95 + 18, "every printable ASCII byte and the 18 Polish letters");
-static_assert(kFont.present[0xB3] && kFont.rows['A'][4] == 0b11111100, "art packed as drawn");
+static_assert(kFont.present[0xB3] && kFont.rows[0x41][4] == 0b11111100, "art packed as drawn");
 
 }  // namespace
 

@@ -185,6 +185,46 @@ TEST_F(Window, WaitingForAKeyUsesNoCpu) {
     EXPECT_LE(used, 3 * sysconf(_SC_CLK_TCK) / 100) << used << " ticks over 3 s";  // under 1%
 }
 
+TEST_F(Window, CloseRequestAmidABurstOfKeysEndsWithStatusZero) {
+    for (int i = 0; i < 120; ++i) view->tap(i % 2 ? "a" : "Right");
+    view->close_request(win);
+    EXPECT_EQ(app->wait(kFrame), 0);
+    EXPECT_EQ(app->output(), "");
+}
+
+TEST_F(Window, ResizedHiddenAndRestoredWhileKeysArriveKeepsThePicture) {
+    const char *keys[] = {"a", "Down", "z", "Right", "a", "a", "Left", "Up"};
+    const Codes codes[] = {{'a'}, {0, 80}, {'z'}, {0, 77}, {'a'}, {'a'}, {0, 75}, {0, 72}};
+    for (int i = 0; i < 40; ++i) {
+        view->tap(keys[i % 8]);
+        sent = sent + codes[i % 8];
+        switch (i % 3) {
+            case 0: view->resize(win, 640 + 37 * (i % 5), 480 + 11 * (i % 7)); break;
+            case 1:  // minimised and restored; keys reach it again once it has the focus
+                view->unmap(win);
+                std::this_thread::sleep_for(milliseconds(20));
+                view->map(win);
+                view->focus(win);
+                break;
+            case 2: view->resize(win, 640, 480); break;
+        }
+    }
+    view->resize(win, 640, 480);
+    EXPECT_TRUE(view->wait_for(win, headless_frame(sent), kFrame, "after-faults"));
+    view->tap("Escape");
+    EXPECT_EQ(app->wait(kFrame), 0);
+}
+
+TEST_F(Window, ServerGoingAwayEndsWithAClearMessage) {
+    view.reset();  // our own connection would go down with it
+    x.stop();
+    const int status = app->wait(kFrame);
+    EXPECT_GT(status, 0) << "status " << status;
+    const std::string out = app->output();
+    EXPECT_NE(out.find("X connection to " + x.display() + " broken"), std::string::npos) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+}
+
 // Without a usable display the program says so on one line and fails.
 void expect_clear_failure(const std::vector<std::string> &env, const char *what) {
     Child app({LISSAJOUS_BIN}, env);

@@ -48,6 +48,11 @@ Xvfb::Xvfb() {
 
 Xvfb::~Xvfb() { delete server_; }
 
+void Xvfb::stop() {
+    delete server_;
+    server_ = nullptr;
+}
+
 std::vector<std::string> env_for(const std::string &display) {
     std::vector<std::string> env;
     for (const std::string &s : this_env()) {
@@ -188,6 +193,16 @@ void XView::tap(const char *keysym, bool shift) {
     key(keysym, true);
     key(keysym, false);
     if (shift) key("Shift_L", false);
+}
+
+void XView::unmap(XWindow w) {
+    XUnmapWindow(dpy_, w);
+    sync();
+}
+
+void XView::map(XWindow w) {
+    XMapWindow(dpy_, w);
+    sync();
 }
 
 void XView::close_request(XWindow w) {

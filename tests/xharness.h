@@ -23,6 +23,7 @@ public:
     Xvfb();
     ~Xvfb();
     const std::string &display() const { return display_; }
+    void stop();  // the server goes away, as if it crashed
     bool ok() const { return !display_.empty(); }
 
 private:
@@ -57,6 +58,8 @@ public:
     void key(const char *keysym, bool down);
     void tap(const char *keysym, bool shift = false);
     void close_request(XWindow w);
+    void unmap(XWindow w);
+    void map(XWindow w);
     void sync();
 
 private:
