@@ -225,6 +225,27 @@ TEST_F(Window, ServerGoingAwayEndsWithAClearMessage) {
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
 }
 
+// Drawing that goes on without a getch still reaches the screen as it goes.
+TEST(LongDrawing, ShowsOnScreenWhileItDraws) {
+    Xvfb x;
+    ASSERT_TRUE(x.ok());
+    XView view(x.display());
+    Child app({LONG_DRAWING_BIN}, env_for(x.display()));
+    const XWindow w = view.find("Windows BGI", kStart);  // the caption before any setwindowtitle
+    ASSERT_NE(w, 0u) << app.output();
+    int partial = 0, last = 0;
+    const auto end = Clock::now() + kFrame;
+    while (last < 300 && Clock::now() < end) {
+        const std::vector<std::uint8_t> p = view.grab(w);
+        int columns = 0;
+        while (columns < 640 && p.size() == 640u * 480u && p[240 * 640 + columns] == 14) ++columns;
+        if (columns > 0 && columns < 300) ++partial;
+        last = columns;
+    }
+    EXPECT_EQ(last, 300);
+    EXPECT_GE(partial, 5) << "the picture appeared only when the drawing was done";
+}
+
 // Without a usable display the program says so on one line and fails.
 void expect_clear_failure(const std::vector<std::string> &env, const char *what) {
     Child app({LISSAJOUS_BIN}, env);
