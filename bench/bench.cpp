@@ -187,7 +187,7 @@ int main(int argc, char **argv) {
     for (int i = 0; i < 7; ++i) {
         std::unique_ptr<Child> c;
         Window r = start(view, x.display(), bin_dir + "/lissajous",
-                         "Krzywe Lissajous z wykorzystaniem WinBGI i trevin", ours_shown, c);
+                         kCaption, ours_shown, c);
         s_ours.push_back(r.start_ms);
         m_ours.push_back(r.peak_kb);
         c.reset();
@@ -203,9 +203,9 @@ int main(int argc, char **argv) {
 
     // Key press to frame: the phase digits change with every press.
     std::unique_ptr<Child> app;
-    start(view, x.display(), bin_dir + "/lissajous", "Krzywe Lissajous z wykorzystaniem WinBGI i trevin", ours_shown,
+    start(view, x.display(), bin_dir + "/lissajous", kCaption, ours_shown,
           app);
-    const XWindow w = view.find("Krzywe Lissajous z wykorzystaniem WinBGI i trevin", milliseconds(5000));
+    const XWindow w = view.find(kCaption, milliseconds(5000));
     view.focus(w);
     view.tap("a");
     std::this_thread::sleep_for(milliseconds(200));

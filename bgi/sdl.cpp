@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "device.h"
+#include "pacer.h"
 #include "sdl_keys.h"
 
 namespace bgi {
@@ -24,10 +25,8 @@ namespace {
 
 SDL_Window *g_win = nullptr;
 SDL_Surface *g_src = nullptr;  // the canvas as an 8-bit palette surface
-bool g_dirty = false;          // drawn since last shown
-Uint64 g_dirty_since = 0;      // ms, monotonic
+Pacer g_pacer;
 int g_shown_w = -1, g_shown_h = -1;
-constexpr Uint64 kRefreshMs = 16;
 // How long the display may take to answer before we give up on it.
 constexpr auto kConnectDeadline = std::chrono::milliseconds(800);
 
@@ -94,7 +93,7 @@ void present() {
     SDL_Rect at{0, 0, g_src->w, g_src->h};
     SDL_BlitSurface(g_src, nullptr, s, &at);
     SDL_UpdateWindowSurface(g_win);
-    g_dirty = false;
+    g_pacer.shown();
 }
 
 [[noreturn]] void quit_now() {
@@ -149,14 +148,7 @@ void backend_title(const char *title) {
 }
 
 void backend_drawn() {
-    if (!g_win) return;
-    const Uint64 now = SDL_GetTicks64();
-    if (!g_dirty) {
-        g_dirty = true;
-        g_dirty_since = now;
-    } else if (now - g_dirty_since >= kRefreshMs) {
-        present();  // long drawing: show it at display rate
-    }
+    if (g_win && g_pacer.drawn(SDL_GetTicks64())) present();  // long drawing: show it at display rate
 }
 
 void backend_wait() {
@@ -167,11 +159,11 @@ void backend_wait() {
     while (SDL_PollEvent(&e)) {
         handle(e);
         if (dev.keys.count) {
-            if (g_dirty && SDL_GetTicks64() - g_dirty_since >= kRefreshMs) present();
+            if (g_pacer.behind(SDL_GetTicks64())) present();
             return;
         }
     }
-    if (g_dirty) present();
+    if (g_pacer.dirty) present();
     while (!dev.keys.count) {
         if (!SDL_WaitEvent(&e)) {
             std::fprintf(stderr, "%s: lost the graphics window: %s\n", program_name(), SDL_GetError());

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "device.h"
+#include "pacer.h"
 
 namespace bgi {
 namespace {
@@ -27,9 +28,7 @@ struct {
     BITMAPINFOHEADER header;
     RGBQUAD colours[16];
 } g_bmi;
-bool g_dirty = false;
-ULONGLONG g_dirty_since = 0;  // ms, monotonic
-constexpr ULONGLONG kRefreshMs = 16;
+Pacer g_pacer;
 const wchar_t kClass[] = L"LissajousBgiWindow";
 
 [[noreturn]] void fail(const char *what) {
@@ -50,7 +49,7 @@ void present() {
     HDC dc = GetDC(g_win);
     blit(dc);
     ReleaseDC(g_win, dc);
-    g_dirty = false;
+    g_pacer.shown();
 }
 
 bool special_of(WPARAM vk, Special *out) {
@@ -168,14 +167,7 @@ void backend_title(const char *title) {
 }
 
 void backend_drawn() {
-    if (!g_win) return;
-    const ULONGLONG now = GetTickCount64();
-    if (!g_dirty) {
-        g_dirty = true;
-        g_dirty_since = now;
-    } else if (now - g_dirty_since >= kRefreshMs) {
-        present();  // long drawing: show it at display rate
-    }
+    if (g_win && g_pacer.drawn(GetTickCount64())) present();  // long drawing: show it at display rate
 }
 
 void backend_wait() {
@@ -187,11 +179,11 @@ void backend_wait() {
         TranslateMessage(&m);
         DispatchMessageW(&m);
         if (dev.keys.count) {
-            if (g_dirty && GetTickCount64() - g_dirty_since >= kRefreshMs) present();
+            if (g_pacer.behind(GetTickCount64())) present();
             return;
         }
     }
-    if (g_dirty) present();
+    if (g_pacer.dirty) present();
     while (!dev.keys.count) {
         const BOOL got = GetMessageW(&m, nullptr, 0, 0);
         if (got == 0) std::exit(0);  // WM_QUIT

@@ -158,3 +158,24 @@ TEST(SdlKeys, TranslationTable) {
 }
 
 }  // namespace
+
+#include "pacer.h"
+
+namespace {
+
+TEST(Pacer, ShowsAtWaitAndAtDisplayRateWhileDrawing) {
+    bgi::Pacer p;
+    EXPECT_FALSE(p.dirty);
+    EXPECT_FALSE(p.drawn(1000));  // the first drawing after showing starts the clock
+    EXPECT_TRUE(p.dirty);
+    EXPECT_FALSE(p.drawn(1015));
+    EXPECT_FALSE(p.behind(1015));
+    EXPECT_TRUE(p.drawn(1016));  // a refresh behind: show it
+    EXPECT_TRUE(p.behind(1016));
+    p.shown();
+    EXPECT_FALSE(p.dirty);
+    EXPECT_FALSE(p.behind(5000));
+    EXPECT_FALSE(p.drawn(5000));
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include "device.h"
 
 constexpr int kW = 640, kH = 480;
+constexpr const char kCaption[] = "Krzywe Lissajous z wykorzystaniem WinBGI i trevin";
 
 // The viewer's own names (src/main.cpp), for in-process tests.
 extern int a, b, fi_st;

@@ -17,7 +17,6 @@
 namespace {
 
 using Codes = std::vector<unsigned char>;
-const char kCaption[] = "Krzywe Lissajous z wykorzystaniem WinBGI i trevin";
 constexpr auto kStart = milliseconds(10000);
 constexpr auto kFrame = milliseconds(5000);
 

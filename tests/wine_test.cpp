@@ -13,7 +13,6 @@
 namespace {
 
 using Codes = std::vector<unsigned char>;
-const char kCaption[] = "Krzywe Lissajous z wykorzystaniem WinBGI i trevin";
 // Wine's first start in a new prefix takes a while: generous deadlines.
 constexpr auto kStart = milliseconds(90000);
 constexpr auto kFrame = milliseconds(10000);
