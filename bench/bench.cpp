@@ -41,7 +41,7 @@ void BM_Frame(benchmark::State &state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_Frame);
+BENCHMARK(BM_Frame)->Repetitions(9)->ReportAggregatesOnly(true);
 
 void BM_Clear32(benchmark::State &state) {
     std::vector<std::uint32_t> px(640 * 480);
@@ -50,12 +50,14 @@ void BM_Clear32(benchmark::State &state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_Clear32);
+BENCHMARK(BM_Clear32)->Repetitions(9)->ReportAggregatesOnly(true);
 
+// Keeps the median of each benchmark's repetitions.
 struct Capture : benchmark::ConsoleReporter {
     std::map<std::string, double> ns;
     void ReportRuns(const std::vector<Run> &runs) override {
-        for (const Run &r : runs) ns[r.benchmark_name()] = r.GetAdjustedRealTime();
+        for (const Run &r : runs)
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") ns[r.run_name.function_name] = r.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
 };
