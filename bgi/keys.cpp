@@ -100,12 +100,6 @@ void queue_utf8(KeyQueue &q, const char *text) {
     }
 }
 
-void queue_utf16(KeyQueue &q, std::uint16_t unit) {
-    if (unit >= 0xD800 && unit <= 0xDFFF) return;
-    const int byte = cp1250_from_unicode(unit);
-    if (byte >= 0) queue_push(q, static_cast<unsigned char>(byte));
-}
-
 void utf8_from_cp1250(const char *text, char *out, std::size_t size) {
     std::size_t n = 0;
     for (const unsigned char *s = reinterpret_cast<const unsigned char *>(text); *s; ++s) {

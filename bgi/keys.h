@@ -37,9 +37,6 @@ std::uint32_t unicode_from_cp1250(unsigned char byte);
 // Queues the Windows-1250 byte of each character of UTF-8 text; characters
 // with no such byte and malformed sequences queue nothing.
 void queue_utf8(KeyQueue &q, const char *text);
-// Queues the byte of one UTF-16 unit (surrogates queue nothing).
-void queue_utf16(KeyQueue &q, std::uint16_t unit);
-
 // UTF-8 of Windows-1250 text, into out (size bytes, always terminated).
 void utf8_from_cp1250(const char *text, char *out, std::size_t size);
 

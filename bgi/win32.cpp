@@ -2,8 +2,8 @@
 //
 // The canvas is shown 1:1 at the client area's top-left as an 8-bit DIB with
 // the 16-colour palette; WM_PAINT repaints it from the canvas. Characters
-// come from WM_CHAR (UTF-16, turned into Windows-1250 bytes), the twenty
-// keys without a character from WM_KEYDOWN.
+// come from WM_CHAR as bytes of the system's ANSI code page (Windows-1250 on
+// a Polish system), the twenty keys without a character from WM_KEYDOWN.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -92,7 +92,18 @@ LRESULT CALLBACK window_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
             EndPaint(w, &ps);
             return 0;
         }
-        case WM_CHAR: queue_utf16(dev.keys, static_cast<std::uint16_t>(wp)); return 0;
+        case WM_CHAR: {
+            // The character's bytes in the system's ANSI code page; nothing
+            // for a character that code page lacks.
+            const wchar_t ch = static_cast<wchar_t>(wp);
+            char bytes[4];
+            BOOL lacking = FALSE;
+            const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, &ch, 1, bytes, sizeof bytes, nullptr,
+                                              &lacking);
+            if (!lacking)
+                for (int i = 0; i < n; ++i) queue_push(dev.keys, static_cast<unsigned char>(bytes[i]));
+            return 0;
+        }
         case WM_KEYDOWN: {
             Special s;
             if (special_of(wp, &s)) queue_special(dev.keys, s);

@@ -257,6 +257,12 @@ void expect_clear_failure(const std::vector<std::string> &env, const char *what)
 
 TEST(NoDisplay, UnsetDisplayFailsWithOneLine) { expect_clear_failure(env_for(""), "DISPLAY unset"); }
 
+TEST(NoDisplay, OnlyTheInvisibleDriverFailsWithOneLine) {
+    std::vector<std::string> env = env_for(":0");
+    env.push_back("SDL_VIDEODRIVER=offscreen");
+    expect_clear_failure(env, "SDL's offscreen driver");
+}
+
 TEST(NoDisplay, DisplayWithNoServerFailsWithOneLine) {
     expect_clear_failure(env_for(":8391"), "no server at :8391");
 }
