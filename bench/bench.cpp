@@ -178,7 +178,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "bench: no Xvfb\n");
         return 1;
     }
-    const std::vector<std::uint8_t> first = run_viewer({}).frames.back().px;
+    const std::vector<std::uint8_t> first = headless_frame({});
     auto ours_shown = [&](XWindow w) { return view.grab(w) == first; };
     auto yellow = [&](XWindow w) {
         const std::vector<std::uint8_t> p = view.grab(w, 640, 480);

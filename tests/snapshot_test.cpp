@@ -69,7 +69,7 @@ TEST(Snapshot, ParametersGiveTheViewersFrame) {
     for (const auto &c : cases) {
         const Result r = snapshot(c.args);
         ASSERT_EQ(r.status, 0) << r.output.substr(0, 200);
-        EXPECT_EQ(decode(r.output), run_viewer(c.keys).frames.back().px) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(decode(r.output), headless_frame(c.keys)) << ::testing::PrintToString(c.args);
     }
 }
 
@@ -92,7 +92,7 @@ TEST(Snapshot, IconIsTheSquareAroundTheCurve) {
     ASSERT_EQ(r.status, 0);
     const std::vector<std::uint8_t> icon = decode(r.output, 320, 320);
     ASSERT_FALSE(icon.empty());
-    const std::vector<std::uint8_t> frame = run_viewer(press(72, 2) + press(75, 6) + Codes(90, 'a')).frames.back().px;
+    const std::vector<std::uint8_t> frame = headless_frame(press(72, 2) + press(75, 6) + Codes(90, 'a'));
     for (int y = 0; y < 320; ++y)
         for (int x = 0; x < 320; ++x) ASSERT_EQ(icon[y * 320 + x], frame[(y + 80) * 640 + x + 160]) << x << "," << y;
 }

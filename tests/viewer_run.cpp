@@ -105,6 +105,10 @@ ViewerRun run_viewer(const std::vector<unsigned char> &codes) {
     return run;
 }
 
+std::vector<std::uint8_t> headless_frame(const std::vector<unsigned char> &codes) {
+    return run_viewer(codes).frames.back().px;
+}
+
 std::vector<unsigned char> press(unsigned char code, int times) {
     std::vector<unsigned char> v;
     for (int i = 0; i < times; ++i) {

@@ -44,6 +44,8 @@ struct ViewerRun {
 };
 
 ViewerRun run_viewer(const std::vector<unsigned char> &codes);
+// The last frame the viewer shows for these codes.
+std::vector<std::uint8_t> headless_frame(const std::vector<unsigned char> &codes);
 
 // Key codes for a press of a two-code key.
 std::vector<unsigned char> press(unsigned char code, int times = 1);

@@ -20,8 +20,6 @@ using Codes = std::vector<unsigned char>;
 constexpr auto kStart = milliseconds(10000);
 constexpr auto kFrame = milliseconds(5000);
 
-std::vector<std::uint8_t> headless_frame(const Codes &codes) { return run_viewer(codes).frames.back().px; }
-
 class Window : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -131,18 +129,8 @@ TEST_F(Window, ResizingNeitherScalesNorMovesThePicture) {
     const std::vector<std::uint8_t> want = headless_frame({0, 72});
     ASSERT_TRUE(view->wait_for(win, want, kFrame, "before-resize"));
     view->resize(win, 800, 600);
-    const auto end = Clock::now() + kFrame;
-    bool ok = false;
-    while (!ok && Clock::now() < end) {
-        const std::vector<std::uint8_t> big = view->grab(win, 800, 600);
-        if (view->geometry(win).width != 800 || big.empty()) continue;
-        ok = true;
-        for (int y = 0; y < 600 && ok; ++y)
-            for (int x = 0; x < 800 && ok; ++x)
-                ok = big[y * 800 + x] == (x < 640 && y < 480 ? want[y * 640 + x] : 0);
-        std::this_thread::sleep_for(milliseconds(5));
-    }
-    EXPECT_TRUE(ok) << "the resized window does not show the picture 1:1 at its top-left";
+    EXPECT_TRUE(view->wait_for_unscaled(win, want, 800, 600, kFrame))
+        << "the resized window does not show the picture 1:1 at its top-left";
     view->resize(win, 500, 300);
     std::this_thread::sleep_for(milliseconds(200));
     view->resize(win, 640, 480);

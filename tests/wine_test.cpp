@@ -17,8 +17,6 @@ using Codes = std::vector<unsigned char>;
 constexpr auto kStart = milliseconds(90000);
 constexpr auto kFrame = milliseconds(10000);
 
-std::vector<std::uint8_t> headless_frame(const Codes &codes) { return run_viewer(codes).frames.back().px; }
-
 class Wine : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -103,17 +101,8 @@ TEST_F(Wine, CloseRequestEndsWithStatusZero) {
 TEST_F(Wine, ResizingNeitherScalesNorMovesThePicture) {
     const std::vector<std::uint8_t> want = headless_frame({});
     view->resize(win, 800, 600);
-    const auto end = Clock::now() + kFrame;
-    bool ok = false;
-    while (!ok && Clock::now() < end) {
-        const std::vector<std::uint8_t> big = view->grab(win, 800, 600);
-        if (view->geometry(win).width != 800 || big.empty()) continue;
-        ok = true;
-        for (int y = 0; y < 600 && ok; ++y)
-            for (int x = 0; x < 800 && ok; ++x) ok = big[y * 800 + x] == (x < 640 && y < 480 ? want[y * 640 + x] : 0);
-        std::this_thread::sleep_for(milliseconds(10));
-    }
-    EXPECT_TRUE(ok) << "the resized window does not show the picture 1:1 at its top-left";
+    EXPECT_TRUE(view->wait_for_unscaled(win, want, 800, 600, kFrame))
+        << "the resized window does not show the picture 1:1 at its top-left";
 }
 
 TEST_F(Wine, UncoveredWindowRepaints) {

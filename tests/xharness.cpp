@@ -182,6 +182,21 @@ bool XView::wait_for(XWindow w, const std::vector<std::uint8_t> &want, milliseco
     return false;
 }
 
+bool XView::wait_for_unscaled(XWindow w, const std::vector<std::uint8_t> &want, int width, int height,
+                              milliseconds deadline) {
+    const auto end = Clock::now() + deadline;
+    do {
+        const std::vector<std::uint8_t> big = grab(w, width, height);
+        bool ok = geometry(w).width == width && !big.empty();
+        for (int y = 0; y < height && ok; ++y)
+            for (int x = 0; x < width && ok; ++x)
+                ok = big[static_cast<std::size_t>(y) * width + x] == (x < 640 && y < 480 ? want[y * 640 + x] : 0);
+        if (ok) return true;
+        std::this_thread::sleep_for(milliseconds(5));
+    } while (Clock::now() < end);
+    return false;
+}
+
 void XView::key(const char *keysym, bool down) {
     const KeyCode code = XKeysymToKeycode(dpy_, XStringToKeysym(keysym));
     XTestFakeKeyEvent(dpy_, code, down, CurrentTime);

@@ -55,6 +55,10 @@ public:
     // Waits until the window shows the picture; false at the deadline.
     bool wait_for(XWindow w, const std::vector<std::uint8_t> &want, milliseconds deadline,
                   const char *name = "picture");
+    // Waits until the window is width x height and shows the 640x480 picture
+    // 1:1 at its top-left with black around it; false at the deadline.
+    bool wait_for_unscaled(XWindow w, const std::vector<std::uint8_t> &want, int width, int height,
+                           milliseconds deadline);
     void key(const char *keysym, bool down);
     void tap(const char *keysym, bool shift = false);
     void close_request(XWindow w);
