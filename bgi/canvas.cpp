@@ -53,10 +53,10 @@ void clip_steps(i64 start, int s, i64 size, i64 n, i64 &lo, i64 &hi) {
 
 // A line whose both ends are visible (so |dx|, |dy| < 2^31): the same
 // pixels as the clipping path, with nothing but the stepping.
-inline void draw_visible(std::uint8_t *p, int stride, int dx, int dy, std::uint8_t col) {
+inline void draw_visible(std::uint8_t *p, i64 stride, int dx, int dy, std::uint8_t col) {
     const int adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
     const int sx = dx < 0 ? -1 : 1;
-    const long sy = dy < 0 ? -static_cast<long>(stride) : stride;
+    const i64 sy = dy < 0 ? -stride : stride;
     if (adx >= ady) {
         for (int i = 0, e = adx; i < adx; ++i) {
             *p = col;
@@ -98,43 +98,33 @@ void canvas_line(Canvas &c, int x0, int y0, int x1, int y1, int colour) {
     const bool xmajor = adx >= ady;
     const i64 n = xmajor ? adx : ady, d = xmajor ? ady : adx;
     if (n == 0) return;
-    const int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
     const i64 stride = c.stride;
-    // Steps along each axis in memory.
-    const i64 step_major = xmajor ? sx : sy * stride, step_minor = xmajor ? sy * stride : sx;
-
     if (canvas_inside(c, x0, y0) && canvas_inside(c, x1, y1)) {
-        draw_visible(c.px + static_cast<i64>(y0) * c.stride + x0, c.stride, static_cast<int>(dx),
-                     static_cast<int>(dy), col);
+        draw_visible(c.px + y0 * stride + x0, stride, static_cast<int>(dx), static_cast<int>(dy), col);
         return;
     }
-    i64 lo = 0, hi = n;
-    {
-        const i64 maj0 = xmajor ? x0 : y0, min0 = xmajor ? y0 : x0;
-        const int smaj = xmajor ? sx : sy, smin = xmajor ? sy : sx;
-        const i64 majsize = xmajor ? c.w : c.h, minsize = xmajor ? c.h : c.w;
-        clip_steps(maj0, smaj, majsize, n, lo, hi);
-        if (lo >= hi) return;
-        // Offsets along the shorter axis that stay visible: [kmin, kmax).
-        i64 kmin, kmax;
-        if (smin > 0) {
-            kmin = -min0;
-            kmax = minsize - min0;
-        } else {
-            kmin = min0 - minsize + 1;
-            kmax = min0 + 1;
-        }
-        if (kmax <= 0) return;
-        const u64 a = first_reaching(lo, hi, kmin, d, n);
-        const u64 b = first_reaching(a, hi, kmax, d, n);
-        lo = static_cast<i64>(a);
-        hi = static_cast<i64>(b);
-        if (lo >= hi) return;
-    }
 
-    const u64 m = lo == 0 ? 0 : minor_offset(lo, d, n);
+    // Clip first: the steps i in [lo, hi) whose pixel is visible.
+    const int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+    const i64 maj0 = xmajor ? x0 : y0, min0 = xmajor ? y0 : x0;
+    const int smaj = xmajor ? sx : sy, smin = xmajor ? sy : sx;
+    const i64 majsize = xmajor ? c.w : c.h, minsize = xmajor ? c.h : c.w;
+    i64 lo, hi;
+    clip_steps(maj0, smaj, majsize, n, lo, hi);
+    if (lo >= hi) return;
+    // Offsets along the shorter axis that stay visible: [kmin, kmax).
+    const i64 kmin = smin > 0 ? -min0 : min0 - minsize + 1;
+    const i64 kmax = smin > 0 ? minsize - min0 : min0 + 1;
+    if (kmax <= 0) return;
+    lo = static_cast<i64>(first_reaching(lo, hi, kmin, d, n));
+    hi = static_cast<i64>(first_reaching(lo, hi, kmax, d, n));
+    if (lo >= hi) return;
+
+    // Then rasterise from step lo. Steps along each axis in memory:
+    const i64 step_major = xmajor ? sx : sy * stride, step_minor = xmajor ? sy * stride : sx;
+    const u64 m = minor_offset(static_cast<u64>(lo), d, n);
     // Bresenham term 2*i*d + n - 2*n*m at step lo, i.e. (2*i*d + n) mod 2n.
-    i64 e = lo == 0 ? n : static_cast<i64>((2 * ((static_cast<u64>(lo) * d) % n) + n) % (2 * n));
+    i64 e = static_cast<i64>((2 * ((static_cast<u64>(lo) * d) % n) + n) % (2 * n));
     const i64 x = xmajor ? x0 + sx * lo : x0 + sx * static_cast<i64>(m);
     const i64 y = xmajor ? y0 + sy * static_cast<i64>(m) : y0 + sy * lo;
     // Locals, not c.px: a byte store may alias the canvas fields.
