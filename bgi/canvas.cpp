@@ -52,7 +52,9 @@ void clip_steps(i64 start, int s, i64 size, i64 n, i64 &lo, i64 &hi) {
 }
 
 // A line whose both ends are visible (so |dx|, |dy| < 2^31): the same
-// pixels as the clipping path, with nothing but the stepping.
+// pixels as the clipping path, with nothing but the stepping. It repeats the
+// stepping loop at the end of canvas_line on purpose: one shared loop, in
+// 64 or 32 bits, measured 2 us slower per frame of the viewer (of 34).
 inline void draw_visible(std::uint8_t *p, i64 stride, int dx, int dy, std::uint8_t col) {
     const int adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
     const int sx = dx < 0 ? -1 : 1;
