@@ -128,8 +128,7 @@ TEST_F(Window, ResizingNeitherScalesNorMovesThePicture) {
     view->tap("Up");
     const std::vector<std::uint8_t> want = headless_frame({0, 72});
     ASSERT_TRUE(view->wait_for(win, want, kFrame, "before-resize"));
-    view->resize(win, 800, 600);
-    EXPECT_TRUE(view->wait_for_unscaled(win, want, 800, 600, kFrame))
+    EXPECT_TRUE(view->resize_shows_unscaled(win, want, 800, 600, kFrame))
         << "the resized window does not show the picture 1:1 at its top-left";
     view->resize(win, 500, 300);
     std::this_thread::sleep_for(milliseconds(200));

@@ -100,8 +100,7 @@ TEST_F(Wine, CloseRequestEndsWithStatusZero) {
 
 TEST_F(Wine, ResizingNeitherScalesNorMovesThePicture) {
     const std::vector<std::uint8_t> want = headless_frame({});
-    view->resize(win, 800, 600);
-    EXPECT_TRUE(view->wait_for_unscaled(win, want, 800, 600, kFrame))
+    EXPECT_TRUE(view->resize_shows_unscaled(win, want, 800, 600, kFrame))
         << "the resized window does not show the picture 1:1 at its top-left";
 }
 

@@ -182,8 +182,11 @@ bool XView::wait_for(XWindow w, const std::vector<std::uint8_t> &want, milliseco
     return false;
 }
 
-bool XView::wait_for_unscaled(XWindow w, const std::vector<std::uint8_t> &want, int width, int height,
-                              milliseconds deadline) {
+bool XView::resize_shows_unscaled(XWindow w, const std::vector<std::uint8_t> &want, int width, int height,
+                                  milliseconds deadline) {
+    resize(w, width, height);
+    const Geometry g = geometry(w);
+    cover(g.x, g.y, width, height, milliseconds(300));
     const auto end = Clock::now() + deadline;
     do {
         const std::vector<std::uint8_t> big = grab(w, width, height);

@@ -55,10 +55,12 @@ public:
     // Waits until the window shows the picture; false at the deadline.
     bool wait_for(XWindow w, const std::vector<std::uint8_t> &want, milliseconds deadline,
                   const char *name = "picture");
-    // Waits until the window is width x height and shows the 640x480 picture
-    // 1:1 at its top-left with black around it; false at the deadline.
-    bool wait_for_unscaled(XWindow w, const std::vector<std::uint8_t> &want, int width, int height,
-                           milliseconds deadline);
+    // Resizes the window, covers all of it for a moment so that only the
+    // program's own repaint can restore it, then waits until it shows the
+    // 640x480 picture 1:1 at its top-left with black around it; false at the
+    // deadline. (Right after a resize the server still holds the old picture.)
+    bool resize_shows_unscaled(XWindow w, const std::vector<std::uint8_t> &want, int width, int height,
+                               milliseconds deadline);
     void key(const char *keysym, bool down);
     void tap(const char *keysym, bool shift = false);
     void close_request(XWindow w);
