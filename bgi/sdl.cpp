@@ -6,6 +6,7 @@
 // (MIT-SHM) rather than an OpenGL renderer: exact pixels, a fraction of the
 // memory and start-up time.
 #include <SDL.h>
+#include <X11/Xlib.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -27,8 +28,10 @@ SDL_Window *g_win = nullptr;
 SDL_Surface *g_src = nullptr;  // the canvas as an 8-bit palette surface
 Pacer g_pacer;
 int g_shown_w = -1, g_shown_h = -1;
-// How long the display may take to answer before we give up on it.
-constexpr auto kConnectDeadline = std::chrono::milliseconds(800);
+// How long the X server may take to complete a connection's setup before
+// we call it silent: tens of round trips even over a slow forwarded link,
+// and nothing of our own start-up (loading libraries, SDL's set-up) counts.
+constexpr auto kAnswerDeadline = std::chrono::seconds(10);
 
 [[noreturn]] void fail(const std::string &why) {
     std::fprintf(stderr, "%s: cannot open the graphics window: %s\n", program_name(), why.c_str());
@@ -41,34 +44,42 @@ std::string display_name() {
     return d && *d ? d : "";
 }
 
-// SDL_Init with a watchdog: a display that accepts the connection and never
-// answers would otherwise block here for ever.
-void init_video() {
-    const std::string display = display_name();
-    const char *wayland = std::getenv("WAYLAND_DISPLAY");
-    const bool chosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
-    if (display.empty() && !(wayland && *wayland) && !chosen)
-        fail("no display to show it on (DISPLAY is not set)");
-    // Only the driver the environment names: a failed X11 connection must
-    // not fall through to other drivers and their own messages.
-    if (!chosen) SDL_SetHint(SDL_HINT_VIDEODRIVER, display.empty() ? "wayland" : "x11");
-
+// Connects to the X server once and waits for its answer to the connection
+// setup, under a deadline: a server that accepts the connection and never
+// answers would otherwise block SDL_Init for ever. A server that is not
+// there fails at once.
+void probe_x11(const std::string &display) {
     std::mutex m;
     std::condition_variable cv;
     bool done = false;
     std::thread watchdog([&] {
         std::unique_lock<std::mutex> lock(m);
-        if (!cv.wait_for(lock, kConnectDeadline, [&] { return done; }))
+        if (!cv.wait_for(lock, kAnswerDeadline, [&] { return done; }))
             fail("display " + display + " does not answer");
     });
-    const int rc = SDL_Init(SDL_INIT_VIDEO);
+    Display *d = XOpenDisplay(display.c_str());
     {
         std::lock_guard<std::mutex> lock(m);
         done = true;
     }
     cv.notify_one();
     watchdog.join();
-    if (rc != 0) {
+    if (!d) fail("cannot connect to X display " + display);
+    XCloseDisplay(d);
+}
+
+void init_video() {
+    const std::string display = display_name();
+    const char *wayland = std::getenv("WAYLAND_DISPLAY");
+    const char *chosen = std::getenv("SDL_VIDEODRIVER");
+    if (display.empty() && !(wayland && *wayland) && !chosen)
+        fail("no display to show it on (DISPLAY is not set)");
+    // Only the driver the environment names: a failed X11 connection must
+    // not fall through to other drivers and their own messages.
+    if (!chosen) SDL_SetHint(SDL_HINT_VIDEODRIVER, display.empty() ? "wayland" : "x11");
+    if (!display.empty() && (!chosen || !std::strcmp(chosen, "x11"))) probe_x11(display);
+
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::string why = SDL_GetError();
         if (!display.empty())
             why = "cannot connect to X display " + display +

@@ -3,7 +3,10 @@
 // XTest, resizing, covering, closing, and failing without a display.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sched.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,8 +20,9 @@
 namespace {
 
 using Codes = std::vector<unsigned char>;
-constexpr auto kStart = milliseconds(10000);
-constexpr auto kFrame = milliseconds(5000);
+// Deadlines mean "broken": each wait ends as soon as the thing is there.
+constexpr auto kStart = milliseconds(60000);
+constexpr auto kFrame = milliseconds(30000);
 
 class Window : public ::testing::Test {
 protected:
@@ -232,10 +236,60 @@ TEST(LongDrawing, ShowsOnScreenWhileItDraws) {
     EXPECT_GE(partial, 5) << "the picture appeared only when the drawing was done";
 }
 
+// Processes that keep one CPU busy until they are destroyed.
+class BusyCpu {
+public:
+    BusyCpu(int cpu, int count) {
+        for (int i = 0; i < count; ++i) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                cpu_set_t set;
+                CPU_ZERO(&set);
+                CPU_SET(cpu, &set);
+                sched_setaffinity(0, sizeof set, &set);
+                for (volatile unsigned long n = 0;; n = n + 1) {
+                }
+            }
+            if (pid > 0) pids_.push_back(pid);
+        }
+    }
+    ~BusyCpu() {
+        for (pid_t pid : pids_) kill(pid, SIGKILL);
+        for (pid_t pid : pids_) waitpid(pid, nullptr, 0);
+    }
+
+private:
+    std::vector<pid_t> pids_;
+};
+
+// A machine that is slow to start the program is no silent display: pinned
+// to a core that 30 busy processes share, every start opens the window.
+TEST(StartUnderLoad, EveryStartOpensTheWindow) {
+    Xvfb x;
+    ASSERT_TRUE(x.ok());
+    XView view(x.display());
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    int cpu = 0;
+    for (int i = 0; i < CPU_SETSIZE; ++i)
+        if (CPU_ISSET(i, &allowed)) cpu = i;
+    BusyCpu busy(cpu, 30);
+    const std::vector<std::uint8_t> first = headless_frame({});
+    for (int run = 0; run < 10; ++run) {
+        Child app({"/usr/bin/taskset", "-c", std::to_string(cpu), LISSAJOUS_BIN}, env_for(x.display()));
+        const XWindow w = view.find(kCaption, kStart);
+        ASSERT_NE(w, 0u) << "start " << run << ": " << app.output();
+        ASSERT_TRUE(view.wait_for(w, first, kStart, "loaded-start")) << "start " << run;
+        view.close_request(w);
+        EXPECT_EQ(app.wait(kStart), 0) << "start " << run << ": " << app.output();
+        EXPECT_EQ(app.output(), "") << "start " << run;
+    }
+}
+
 // Without a usable display the program says so on one line and fails.
 void expect_clear_failure(const std::vector<std::string> &env, const char *what) {
     Child app({LISSAJOUS_BIN}, env);
-    const int status = app.wait(milliseconds(3000));
+    const int status = app.wait(kFrame);  // a silent display takes the program's 10 s
     EXPECT_GT(status, 0) << what << ": status " << status;
     const std::string out = app.output();
     EXPECT_NE(out.find("cannot open the graphics window"), std::string::npos) << what << ": " << out;

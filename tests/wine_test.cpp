@@ -14,8 +14,8 @@ namespace {
 
 using Codes = std::vector<unsigned char>;
 // Wine's first start in a new prefix takes a while: generous deadlines.
-constexpr auto kStart = milliseconds(90000);
-constexpr auto kFrame = milliseconds(10000);
+constexpr auto kStart = milliseconds(180000);
+constexpr auto kFrame = milliseconds(30000);
 
 class Wine : public ::testing::Test {
 protected:

@@ -28,7 +28,7 @@ Xvfb::Xvfb() {
                         {"PATH=/usr/bin:/bin"});
     close(p[1]);
     std::string number;
-    const auto end = Clock::now() + std::chrono::seconds(20);
+    const auto end = Clock::now() + std::chrono::seconds(60);
     while (Clock::now() < end) {
         pollfd fd{p[0], POLLIN, 0};
         if (poll(&fd, 1, 100) > 0) {
