@@ -33,7 +33,7 @@ FUZZ_SECONDS ?= 30
 fuzz-build: deps
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD)-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DLISSAJOUS_FUZZ=ON -DLISSAJOUS_TESTS=OFF -DLISSAJOUS_WINDOWS=OFF
-	cmake --build $(BUILD)-fuzz -j $(JOBS) --target draw_fuzz keys_fuzz
+	cmake --build $(BUILD)-fuzz -j $(JOBS) --target draw_fuzz keys_fuzz gif_fuzz
 
 # A longer run whose findings are kept in fuzz/corpus.
 fuzz-corpus: fuzz-build
@@ -57,3 +57,4 @@ pictures: build
 	./$(BUILD)/lissajous-snapshot -a 3 -b 2 -p 90 -o docs/gallery-3-2-90.png
 	./$(BUILD)/lissajous-snapshot -a 5 -b 4 -p 45 -o docs/gallery-5-4-45.png
 	./$(BUILD)/lissajous-snapshot -a 9 -b 10 -p 0 -o docs/gallery-9-10-0.png
+	./$(BUILD)/lissajous-snapshot --animate --icon -a 3 -b 2 -p 360 -o docs/sweep.gif

@@ -3,6 +3,7 @@
 //
 //  1. one frame after a key against one bare clear of 640x480 32-bit pixels
 //  2. lissajous-snapshot writing a PNG against gnuplot drawing the same curve
+//  2b. a 361-frame phase sweep as an animated GIF against gnuplot's gif animate
 //  3. key press to new frame on screen, and start-up to first frame, under Xvfb
 //  4. CPU while waiting for a key, and peak memory
 // For 3 and 4 the least SDL2 program and the least Xlib program that show a
@@ -171,6 +172,28 @@ int main(int argc, char **argv) {
     std::remove(gp.c_str());
     std::remove(png.c_str());
 
+    // 2b. A 361-frame phase sweep as an animated GIF against gnuplot's, alternating.
+    const std::string gif = png + ".gif", gp_gif = gif + ".gp";
+    std::ofstream(gp_gif) << "set terminal gif animate delay 4 size 640,480\nset output '" << gif
+                          << "'\nset parametric\nset samples 629\nset trange [0:6.29]\nunset key\n"
+                             "do for [p=0:360] { plot 8*sin(5*t + p*pi/180), 8*sin(8*t) }\n";
+    auto file_size = [](const std::string &path) {
+        std::ifstream f(path, std::ios::binary | std::ios::ate);
+        return f ? static_cast<double>(f.tellg()) : -1.0;
+    };
+    std::vector<double> sweep, sweep_icon, sweep_gnuplot;
+    double sweep_bytes = 0, icon_bytes = 0, gnuplot_bytes = 0;
+    for (int i = 0; i < 5; ++i) {
+        sweep.push_back(run_ms({bin_dir + "/lissajous-snapshot", "--animate", "-p", "360", "-o", gif}));
+        sweep_bytes = file_size(gif);
+        sweep_icon.push_back(run_ms({bin_dir + "/lissajous-snapshot", "--animate", "--icon", "-p", "360", "-o", gif}));
+        icon_bytes = file_size(gif);
+        sweep_gnuplot.push_back(run_ms({"/usr/bin/gnuplot", gp_gif}));
+        gnuplot_bytes = file_size(gif);
+    }
+    std::remove(gp_gif.c_str());
+    std::remove(gif.c_str());
+
     // 3 and 4 in a real window.
     Xvfb x;
     XView view(x.display());
@@ -245,6 +268,15 @@ int main(int argc, char **argv) {
     t << row;
     std::snprintf(row, sizeof row, "| snapshot to PNG, whole process | %.1f ms | gnuplot, same curve to PNG: %.1f ms | %.3f | ≤ 0.05 |\n",
                   median(snap), median(gnuplot), median(snap) / median(gnuplot));
+    t << row;
+    std::snprintf(row, sizeof row, "| 361-frame phase sweep to GIF, whole process | %.0f ms | gnuplot `gif animate`, same sweep: %.0f ms | %.3f | ≤ 0.1 |\n",
+                  median(sweep), median(sweep_gnuplot), median(sweep) / median(sweep_gnuplot));
+    t << row;
+    std::snprintf(row, sizeof row, "| size of that GIF | %.2f MB | gnuplot's: %.2f MB | %.2f | ≤ 0.5 |\n",
+                  sweep_bytes / 1e6, gnuplot_bytes / 1e6, sweep_bytes / gnuplot_bytes);
+    t << row;
+    std::snprintf(row, sizeof row, "| the same sweep as the 320×320 icon | %.0f ms, %.2f MB | | | |\n",
+                  median(sweep_icon), icon_bytes / 1e6);
     t << row;
     std::snprintf(row, sizeof row, "| key press to new frame on screen | median %.2f ms, p99 %.2f ms | | | p99 < 2 ms |\n",
                   median(latency), percentile(latency, 0.99));

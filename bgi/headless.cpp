@@ -12,6 +12,8 @@ namespace bgi {
 namespace {
 std::vector<unsigned char> g_codes;
 std::size_t g_next = 0;
+std::FILE *g_stream = nullptr;
+bool g_read_error = false;
 headless::Hook g_hook = nullptr;
 void *g_user = nullptr;
 
@@ -26,7 +28,14 @@ void backend_drawn() {}
 
 void backend_wait() {
     notify(headless::Event::Waiting);
-    if (g_next < g_codes.size()) {
+    if (g_stream) {
+        const int c = std::getc(g_stream);
+        if (c != EOF) {
+            queue_push(dev.keys, static_cast<unsigned char>(c));
+            return;
+        }
+        g_read_error = std::ferror(g_stream) != 0;
+    } else if (g_next < g_codes.size()) {
         queue_push(dev.keys, g_codes[g_next++]);
         return;
     }
@@ -41,7 +50,16 @@ namespace headless {
 void play(const unsigned char *codes, std::size_t n) {
     g_codes.assign(codes, codes + n);
     g_next = 0;
+    g_stream = nullptr;
 }
+
+void play_from(std::FILE *codes) {
+    g_codes.clear();
+    g_stream = codes;
+    g_read_error = false;
+}
+
+bool read_error() { return g_read_error; }
 
 void on_event(Hook hook, void *user) {
     g_hook = hook;

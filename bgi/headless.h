@@ -21,6 +21,11 @@ using Hook = void (*)(Event, void *user);
 
 // The codes are copied.
 void play(const unsigned char *codes, std::size_t n);
+// The codes are read from the stream one at a time, as the viewer asks for
+// them, so that memory does not grow with their number; a read error counts
+// as their end and is told by read_error().
+void play_from(std::FILE *codes);
+bool read_error();
 void on_event(Hook hook, void *user);
 
 // The picture as it stands (empty before initwindow).

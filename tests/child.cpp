@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,9 +61,11 @@ int Child::wait(milliseconds deadline) {
     while (!done_) {
         drain();
         int st;
-        const pid_t r = waitpid(pid_, &st, WNOHANG);
+        rusage ru{};
+        const pid_t r = wait4(pid_, &st, WNOHANG, &ru);
         if (r == pid_) {
             done_ = true;
+            peak_kb_ = ru.ru_maxrss;
             status_ = WIFEXITED(st) ? WEXITSTATUS(st) : -2;
             break;
         }

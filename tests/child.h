@@ -25,12 +25,14 @@ public:
     bool running();
     void kill_now();
     std::string output();  // what it wrote so far (after it ended: all of it)
+    long peak_kb() const { return peak_kb_; }  // its peak resident memory, once it has ended
 
 private:
     pid_t pid_ = -1;
     int out_ = -1;
     int status_ = -1;
     bool done_ = false;
+    long peak_kb_ = -1;
     std::string text_;
     void drain();
 };

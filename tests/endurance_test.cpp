@@ -79,6 +79,39 @@ TEST(Endurance, AMillionFramesKeepMemoryFlat) {
                 got.rss_early, got.rss_end, got.peak_early, got.peak_end);
 }
 
+std::string scratch(const std::string &name) {
+    const char *dir = std::getenv("TEST_OUTPUT_DIR");
+    return std::string(dir ? dir : "/tmp") + "/endurance-" + std::to_string(getpid()) + "-" + name;
+}
+
+// Peak memory of an animation of 100,000 frames is that of one of 10: each
+// frame is encoded as it is drawn, and the codes are read as they are played.
+TEST(Endurance, AnimationMemoryDoesNotGrowWithItsFrames) {
+    long peak[2] = {0, 0}, size[2] = {0, 0};
+    const long frames[2] = {10, 100000};
+    for (int run = 0; run < 2; ++run) {
+        const std::string keys = scratch("anim.keys"), gif = scratch("anim.gif");
+        {
+            std::ofstream f(keys, std::ios::binary);
+            std::mt19937 rng(5);
+            for (long i = 0; i + 1 < frames[run]; ++i) {
+                const char c = static_cast<char>(rng() % 256);
+                f.put(c == 27 ? 'a' : c);
+            }
+        }
+        Child c({SNAPSHOT_BIN, "--animate", "--keys", "-o", gif}, this_env(), keys);
+        ASSERT_EQ(c.wait(milliseconds(600000)), 0) << c.output();
+        peak[run] = c.peak_kb();
+        std::ifstream g(gif, std::ios::binary | std::ios::ate);
+        size[run] = static_cast<long>(g.tellg());
+        std::remove(keys.c_str());
+        std::remove(gif.c_str());
+    }
+    EXPECT_LE(peak[1] - peak[0], 64) << peak[0] << " kB -> " << peak[1] << " kB";
+    std::printf("animation: %ld frames peak %ld kB (%ld bytes), %ld frames peak %ld kB (%ld bytes)\n", frames[0],
+                peak[0], size[0], frames[1], peak[1], size[1]);
+}
+
 #ifdef VALGRIND
 TEST(Endurance, MemcheckFindsNothingOverThousandsOfKeys) {
     const std::string codes = std::string(std::getenv("TEST_OUTPUT_DIR") ? std::getenv("TEST_OUTPUT_DIR") : "/tmp") +

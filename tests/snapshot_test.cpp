@@ -2,6 +2,8 @@
 // and bad input gets one line, status 2 and no output.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <pty.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,6 +12,7 @@
 
 #include "canvas.h"
 #include "child.h"
+#include "gif_read.h"
 #include "viewer_run.h"
 
 namespace {
@@ -103,6 +106,10 @@ TEST(Snapshot, BadInputGetsOneLineStatusTwoAndNoOutput) {
         {"-a", "x"},  {"-a", "5x"}, {"-a", ""},       {"-a", " 5"},   {"-p", "1e2"},  {"-a"},
         {"-p"},       {"-o"},       {"--bogus"},      {"extra"},      {"-a", "99999999999999999999"},
         {"--keys", "-a", "3"},
+        {"--delay", "40"},  // only with --animate
+        {"--animate", "--delay", "0"}, {"--animate", "--delay", "-40"}, {"--animate", "--delay", "40.5"},
+        {"--animate", "--delay", "19"}, {"--animate", "--delay", "655351"}, {"--animate", "--delay=x"},
+        {"--animate", "--delay"}, {"--animate", "--bogus"}, {"-x"},
     };
     for (std::vector<std::string> args : cases) {
         const std::string out = scratch("bad.png");
@@ -117,9 +124,147 @@ TEST(Snapshot, BadInputGetsOneLineStatusTwoAndNoOutput) {
 }
 
 TEST(Snapshot, UnwritableFileFailsClearly) {
-    const Result r = snapshot({"-o", "/nonexistent-dir/x.png"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.output.find("cannot write /nonexistent-dir/x.png"), std::string::npos) << r.output;
+    for (const char *animate : {"--icon", "--animate"}) {
+        const Result r = snapshot({animate, "-o", "/nonexistent-dir/x.png"});
+        EXPECT_EQ(r.status, 1) << animate;
+        EXPECT_NE(r.output.find("cannot write /nonexistent-dir/x.png"), std::string::npos) << r.output;
+        // A device that fills up is reported and left where it was.
+        const Result full = snapshot({animate, "-o", "/dev/full"});
+        EXPECT_EQ(full.status, 1) << animate;
+        EXPECT_NE(full.output.find("cannot write /dev/full: No space left on device"), std::string::npos)
+            << full.output;
+        EXPECT_EQ(access("/dev/full", F_OK), 0);
+    }
+}
+
+TEST(Snapshot, FileThatCannotBeFinishedIsRemoved) {
+    // A size limit cuts the animation short after its first few frames.
+    const std::string out = scratch("cut.gif");
+    Child c({"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 16; exec \"$0\" --animate -p 360 -o \"$1\"", SNAPSHOT_BIN,
+             out},
+            this_env());
+    EXPECT_EQ(c.wait(milliseconds(20000)), 1);
+    EXPECT_NE(c.output().find("cannot write " + out), std::string::npos) << c.output();
+    EXPECT_NE(access(out.c_str(), F_OK), 0) << "left a half-written file";
+}
+
+TEST(Snapshot, RefusesToWriteToATerminal) {
+    for (const char *mode : {"--icon", "--animate"}) {
+        int master = -1;
+        const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            execl(SNAPSHOT_BIN, SNAPSHOT_BIN, mode, static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        std::string said;
+        char buf[256];
+        ssize_t k;
+        while ((k = read(master, buf, sizeof buf)) > 0) said.append(buf, static_cast<std::size_t>(k));
+        int st = 0;
+        waitpid(pid, &st, 0);
+        close(master);
+        EXPECT_EQ(WEXITSTATUS(st), 2) << mode;
+        EXPECT_NE(said.find("use -o FILE or a pipe"), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    }
+}
+
+TEST(Snapshot, GnuFormsOfTheOptions) {
+    const std::string out = scratch("gnu.png");
+    const Result joined = snapshot({"-a3", "-b", "2", "--phase=90", "--output=" + out});
+    ASSERT_EQ(joined.status, 0) << joined.output;
+    EXPECT_EQ(decode(read_file(out)), headless_frame(press(72, 2) + press(75, 6) + Codes(90, 'a')));
+    const Result split = snapshot({"--phase", "90", "-b2", "-a", "3"});
+    EXPECT_EQ(decode(split.output), decode(read_file(out)));
+    std::remove(out.c_str());
+}
+
+// What an animation must hold: every frame the viewer draws, consecutive
+// equal ones merged, each shown for the delay, rounded without drift.
+struct Expected {
+    std::vector<std::vector<std::uint8_t>> pictures;
+    std::vector<int> delays_cs;
+};
+Expected expected_animation(const Codes &codes, long delay_ms, bool icon = false) {
+    Expected e;
+    std::vector<long> ms;
+    for (const Frame &f : run_viewer(codes).frames) {
+        std::vector<std::uint8_t> px = f.px;
+        if (icon) {
+            px.clear();
+            for (int y = 80; y < 400; ++y) px.insert(px.end(), &f.px[y * kW + 160], &f.px[y * kW + 480]);
+        }
+        if (!e.pictures.empty() && px == e.pictures.back()) {
+            ms.back() += delay_ms;
+            continue;
+        }
+        e.pictures.push_back(std::move(px));
+        ms.push_back(delay_ms);
+    }
+    long total = 0, shown = 0;
+    for (long m : ms) {
+        total += m;
+        e.delays_cs.push_back(static_cast<int>((total + 5) / 10 - shown));
+        shown += e.delays_cs.back();
+    }
+    return e;
+}
+
+void expect_animation(const std::string &gif, const Expected &want, int w, int h) {
+    std::vector<std::vector<std::uint8_t>> got;
+    const GifPlayback p = play_gif(gif, [&](const std::vector<std::uint8_t> &px) { got.push_back(px); });
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.width, w);
+    EXPECT_EQ(p.height, h);
+    EXPECT_TRUE(p.loops_forever);
+    ASSERT_EQ(got.size(), want.pictures.size());
+    for (std::size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], want.pictures[i]) << "frame " << i;
+    EXPECT_EQ(p.delays_cs, want.delays_cs);
+}
+
+TEST(Animation, EveryFrameAsThePngOfItsState) {
+    const struct {
+        std::vector<std::string> args;
+        Codes keys;
+        long delay;
+    } cases[] = {
+        // 25 frames of 40 ms: exactly one second.
+        {{"-p", "24"}, Codes(24, 'a'), 40},
+        // An arrow's first code and a key at a limit redraw the same frame.
+        {{"-a", "1", "--delay=25"}, press(72, 4), 25},
+        {{"--delay", "1000", "-a", "6", "-b", "9", "-p", "3"}, press(80) + press(77) + Codes(3, 'a'), 1000},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> args = c.args;
+        args.push_back("--animate");
+        const Result r = snapshot(args);
+        ASSERT_EQ(r.status, 0) << r.output.substr(0, 200);
+        expect_animation(r.output, expected_animation(c.keys, c.delay), 640, 480);
+    }
+    const Result second = snapshot({"--animate", "-p", "24"});
+    const GifPlayback p = play_gif(second.output, [](const std::vector<std::uint8_t> &) {});
+    int sum = 0;
+    for (int d : p.delays_cs) sum += d;
+    EXPECT_EQ(sum, 100);
+    EXPECT_EQ(p.delays_cs.size(), 25u);
+}
+
+TEST(Animation, KeysUpToEscapeAndTheIcon) {
+    const std::string in = scratch("anim-keys"), out = scratch("anim.gif");
+    // Identical frames in a row (Shift, a digit, a key at its limit), then
+    // Escape's frame; what follows Escape is never drawn.
+    const Codes codes = press(80) + Codes{'5', 'z', 'a', 'a', 'K', 'h', 27, 'a', 'a'};
+    std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char *>(codes.data()), codes.size());
+    const Result r = snapshot({"--animate", "--keys", "--delay", "35", "-o", out}, in);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output, "");
+    expect_animation(read_file(out), expected_animation(codes, 35), 640, 480);
+    const Result icon = snapshot({"--animate", "--icon", "--keys", "--delay", "35"}, in);
+    ASSERT_EQ(icon.status, 0);
+    expect_animation(icon.output, expected_animation(codes, 35, true), 320, 320);
+    std::remove(in.c_str());
+    std::remove(out.c_str());
 }
 
 TEST(Snapshot, HelpShowsUsage) {
