@@ -1,36 +1,58 @@
 # make run: build and start the viewer.  make test: build and run every test.
-# Both first install whatever Debian packages are missing.
+# Each first installs whatever Debian packages it is missing: make run only
+# what building and running the programs needs.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+VERSION := $(shell grep -m1 -o 'lissajous VERSION [0-9.]*' CMakeLists.txt | cut -d' ' -f3)
 
-.PHONY: all deps build run test clean pictures bench fuzz-build fuzz-corpus
+.PHONY: all run test clean pictures bench fuzz-build fuzz-corpus package
 
-all: build
+all: run
 
-deps:
-	@scripts/install-deps
-
-build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build $(BUILD) -j $(JOBS)
-
-run: build
+run:
+	@scripts/install-deps run
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLISSAJOUS_TESTS=OFF -DLISSAJOUS_WINDOWS=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target lissajous lissajous-snapshot
 	./$(BUILD)/lissajous
 
-test: build
+test:
+	@scripts/install-deps test
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLISSAJOUS_TESTS=ON -DLISSAJOUS_WINDOWS=ON
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@echo "== the suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer"
 	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLISSAJOUS_SANITIZE=ON -DLISSAJOUS_WINDOWS=OFF
 	cmake --build $(BUILD)-asan -j $(JOBS)
 	cd $(BUILD)-asan && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 ctest --output-on-failure -j $(JOBS)
-	@echo "== fuzzing the drawing calls and the key loop"
+	@echo "== fuzzing the drawing calls, the key loop and the animation"
 	$(MAKE) --no-print-directory fuzz-build
 	scripts/fuzz $(BUILD)-fuzz $(FUZZ_SECONDS)
 
 FUZZ_SECONDS ?= 30
 
-fuzz-build: deps
+# dist/lissajous_VERSION_amd64.deb and dist/lissajous-VERSION-windows-x86_64.zip,
+# built with Debian's hardening flags.
+package:
+	@scripts/install-deps package
+	rm -rf build-package build-package-win
+	export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
+	CXXFLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	  LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
+	  cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DLISSAJOUS_TESTS=OFF -DLISSAJOUS_WINDOWS=OFF
+	cmake --build build-package -j $(JOBS)
+	cmake -S . -B build-package-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
+	  -DLISSAJOUS_TESTS=OFF -DLISSAJOUS_ICO=$(CURDIR)/build-package/icons/lissajous.ico
+	cmake --build build-package-win -j $(JOBS)
+	mkdir -p dist
+	cd build-package && cpack -G DEB -B $(CURDIR)/dist/.cpack >/dev/null
+	cd build-package-win && cpack -G ZIP -B $(CURDIR)/dist/.cpack >/dev/null
+	mv dist/.cpack/lissajous_$(VERSION)_amd64.deb dist/.cpack/lissajous-$(VERSION)-windows-x86_64.zip dist/
+	rm -rf dist/.cpack
+	@ls -l dist
+
+fuzz-build:
+	@scripts/install-deps test
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD)-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DLISSAJOUS_FUZZ=ON -DLISSAJOUS_TESTS=OFF -DLISSAJOUS_WINDOWS=OFF
 	cmake --build $(BUILD)-fuzz -j $(JOBS) --target draw_fuzz keys_fuzz gif_fuzz
@@ -40,18 +62,21 @@ fuzz-corpus: fuzz-build
 	scripts/fuzz $(BUILD)-fuzz 600 merge
 
 # Figures, printed and written to docs/performance.md (optimised build).
-bench: deps
-	@scripts/install-deps gnuplot-nox
+bench:
+	@scripts/install-deps test gnuplot-nox
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON \
-	  -DLISSAJOUS_TESTS=OFF -DLISSAJOUS_BENCH=ON
+	  -DLISSAJOUS_TESTS=OFF -DLISSAJOUS_BENCH=ON -DLISSAJOUS_WINDOWS=OFF
 	cmake --build build-bench -j $(JOBS)
 	./build-bench/bench/lissajous_bench docs/performance.md build-bench
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz build-bench
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz build-bench build-package build-package-win dist
 
-# The README's picture and the gallery, drawn by the snapshot tool.
-pictures: build
+# The README's pictures, drawn by the snapshot tool.
+pictures:
+	@scripts/install-deps run
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS) --target lissajous-snapshot
 	./$(BUILD)/lissajous-snapshot -o docs/lissajous.png
 	./$(BUILD)/lissajous-snapshot -a 1 -b 1 -p 90 -o docs/gallery-1-1-90.png
 	./$(BUILD)/lissajous-snapshot -a 3 -b 2 -p 90 -o docs/gallery-3-2-90.png
