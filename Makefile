@@ -5,7 +5,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 VERSION := $(shell grep -m1 -o 'lissajous VERSION [0-9.]*' CMakeLists.txt | cut -d' ' -f3)
 
-.PHONY: all run test clean pictures bench fuzz-build fuzz-corpus package
+.PHONY: all run test clean pictures bench fuzz-build fuzz-corpus package web
 
 all: run
 
@@ -17,6 +17,8 @@ run:
 
 test:
 	@scripts/install-deps test
+	$(MAKE) --no-print-directory web
+	cd web && npm ci --no-audit --no-fund --loglevel=error
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLISSAJOUS_TESTS=ON -DLISSAJOUS_WINDOWS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -51,6 +53,15 @@ package:
 	rm -rf dist/.cpack
 	@ls -l dist
 
+# build-web/lissajous.html: the viewer as one self-contained page.
+# (Debian's emcc needs acorn from Debian's own Node.js modules.)
+web:
+	@scripts/install-deps web
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release \
+	  -DLISSAJOUS_TESTS=OFF -DLISSAJOUS_WINDOWS=OFF >/dev/null
+	NODE_PATH=/usr/share/nodejs cmake --build build-web -j $(JOBS)
+	@ls -l build-web/lissajous.html
+
 fuzz-build:
 	@scripts/install-deps test
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD)-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -64,13 +75,15 @@ fuzz-corpus: fuzz-build
 # Figures, printed and written to docs/performance.md (optimised build).
 bench:
 	@scripts/install-deps test gnuplot-nox
+	$(MAKE) --no-print-directory web
+	cd web && npm ci --no-audit --no-fund --loglevel=error
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON \
 	  -DLISSAJOUS_TESTS=OFF -DLISSAJOUS_BENCH=ON -DLISSAJOUS_WINDOWS=OFF
 	cmake --build build-bench -j $(JOBS)
-	./build-bench/bench/lissajous_bench docs/performance.md build-bench
+	./build-bench/bench/lissajous_bench docs/performance.md build-bench build-web
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz build-bench build-package build-package-win dist
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz build-bench build-package build-package-win build-web dist web/node_modules
 
 # The README's pictures, drawn by the snapshot tool.
 pictures:

@@ -6,6 +6,7 @@
 //  2b. a 361-frame phase sweep as an animated GIF against gnuplot's gif animate
 //  3. key press to new frame on screen, and start-up to first frame, under Xvfb
 //  4. CPU while waiting for a key, and peak memory
+//  5. the web page in Chromium: start-up, size, frame time, key latency, idle
 // For 3 and 4 the least SDL2 program and the least Xlib program that show a
 // 640x480 picture are measured in the same run as baselines.
 #include <benchmark/benchmark.h>
@@ -290,6 +291,27 @@ int main(int argc, char **argv) {
     std::snprintf(row, sizeof row, "| CPU while waiting for a key, 3 s | %ld ticks (of %ld per second) | | | 0 |\n",
                   idle_ticks, sysconf(_SC_CLK_TCK));
     t << row;
+    // 5. The web page, measured in Chromium by web/bench.mjs.
+    auto output_of = [](const std::string &cmd) {
+        std::string out;
+        if (FILE *p = popen(cmd.c_str(), "r")) {
+            char buf[4096];
+            std::size_t n;
+            while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+            if (pclose(p) != 0) out.clear();
+        }
+        return out;
+    };
+    const std::string web_dir = argc > 3 ? argv[3] : "build-web";
+    const std::string native_us = output_of(bin_dir + "/frame_hashes --time");
+    const std::string wasm_us = output_of("node " + web_dir + "/frame_hashes.js --time");
+    const std::string web_rows =
+        native_us.empty() || wasm_us.empty()
+            ? std::string()
+            : output_of("LISSAJOUS_PAGE=" + web_dir + "/lissajous.html node web/bench.mjs " + native_us.substr(0, native_us.find('\n')) +
+                        " " + wasm_us.substr(0, wasm_us.find('\n')));
+    if (web_rows.empty()) std::fprintf(stderr, "bench: the page's figures could not be measured (make web first)\n");
+    t << web_rows;
     std::fputs(t.str().c_str(), stdout);
     std::ofstream(out_path) << t.str();
     return 0;

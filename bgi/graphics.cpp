@@ -12,7 +12,7 @@ Device dev;
 const char *program_name() {
 #if defined(__GLIBC__)
     return program_invocation_short_name;
-#elif defined(_WIN32)
+#elif defined(_WIN32) || defined(__EMSCRIPTEN__)
     return "lissajous";
 #else
     return getprogname();

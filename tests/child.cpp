@@ -67,6 +67,7 @@ int Child::wait(milliseconds deadline) {
             done_ = true;
             peak_kb_ = ru.ru_maxrss;
             status_ = WIFEXITED(st) ? WEXITSTATUS(st) : -2;
+            if (WIFSIGNALED(st)) signal_ = WTERMSIG(st);
             break;
         }
         if (Clock::now() >= end) return -1;

@@ -25,7 +25,8 @@ public:
     bool running();
     void kill_now();
     std::string output();  // what it wrote so far (after it ended: all of it)
-    long peak_kb() const { return peak_kb_; }  // its peak resident memory, once it has ended
+    long peak_kb() const { return peak_kb_; }
+    int signal() const { return signal_; }     // the signal that ended it, or 0  // its peak resident memory, once it has ended
 
 private:
     pid_t pid_ = -1;
@@ -33,6 +34,7 @@ private:
     int status_ = -1;
     bool done_ = false;
     long peak_kb_ = -1;
+    int signal_ = 0;
     std::string text_;
     void drain();
 };

@@ -7,6 +7,7 @@
 
 #include "keys.h"
 #include "sdl_keys.h"
+#include "web_keys.h"
 
 namespace {
 
@@ -158,6 +159,41 @@ TEST(SdlKeys, TranslationTable) {
 }
 
 }  // namespace
+
+// The browser's KeyboardEvent.key values, as the page passes them on.
+TEST(WebKeys, TranslationTable) {
+    const struct {
+        const char *key;
+        bool shortcut, ours;
+        std::vector<int> codes;
+    } cases[] = {
+        {"a", false, true, {97}},           {"A", false, true, {65}},
+        {"z", false, true, {122}},          {"H", false, true, {72}},
+        {"5", false, true, {53}},           {" ", false, true, {32}},
+        {"\xC5\x82", false, true, {179}},   // ł
+        {"\xE2\x82\xAC", false, true, {128}},  // €
+        {"\xD0\x96", false, true, {}},      // Ж: no byte, nothing queued, still not the page's
+        {"Enter", false, true, {13}},       {"Escape", false, true, {27}},
+        {"Backspace", false, true, {8}},    {"Tab", false, true, {9}},
+        {"ArrowUp", false, true, {0, 72}},  {"ArrowDown", false, true, {0, 80}},
+        {"ArrowLeft", false, true, {0, 75}}, {"ArrowRight", false, true, {0, 77}},
+        {"Home", false, true, {0, 71}},     {"End", false, true, {0, 79}},
+        {"PageUp", false, true, {0, 73}},   {"PageDown", false, true, {0, 81}},
+        {"Insert", false, true, {0, 82}},   {"Delete", false, true, {0, 83}},
+        {"Clear", false, true, {0, 76}},    {"F1", false, true, {0, 59}},
+        {"F9", false, true, {0, 67}},       {"F10", false, false, {}},
+        {"F12", false, false, {}},          {"Shift", false, false, {}},
+        {"Control", false, false, {}},      {"Alt", false, false, {}},
+        {"Dead", false, false, {}},         {"Unidentified", false, false, {}},
+        {"r", true, false, {}},             {"ArrowUp", true, false, {}},  // Ctrl+R, Ctrl+Up: the browser's
+        {"", false, false, {}},             {"\xC5", false, false, {}},  // malformed
+    };
+    for (const auto &c : cases) {
+        bgi::KeyQueue q;
+        EXPECT_EQ(bgi::web_translate(c.key, c.shortcut, q), c.ours) << c.key;
+        EXPECT_EQ(drain(q), c.codes) << c.key;
+    }
+}
 
 #include "pacer.h"
 

@@ -290,7 +290,7 @@ TEST(StartUnderLoad, EveryStartOpensTheWindow) {
 void expect_clear_failure(const std::vector<std::string> &env, const char *what) {
     Child app({LISSAJOUS_BIN}, env);
     const int status = app.wait(kFrame);  // a silent display takes the program's 10 s
-    EXPECT_GT(status, 0) << what << ": status " << status;
+    EXPECT_GT(status, 0) << what << ": status " << status << ", signal " << app.signal();
     const std::string out = app.output();
     EXPECT_NE(out.find("cannot open the graphics window"), std::string::npos) << what << ": " << out;
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << what << ": " << out;

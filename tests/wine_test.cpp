@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <thread>
@@ -108,6 +109,21 @@ TEST_F(Wine, UncoveredWindowRepaints) {
     const XView::Geometry g = view->geometry(win);
     view->cover(g.x + 50, g.y + 50, 300, 200, milliseconds(300));
     EXPECT_TRUE(view->wait_for(win, headless_frame({}), kFrame, "wine-uncovered"));
+}
+
+// Windows' C library gives the same sin to the last bit that matters: all
+// 36,100 frames equal the native ones.
+TEST_F(Wine, EveryFrameIsTheNativeOne) {
+    Child native({FRAME_HASHES_BIN}, this_env());
+    Child windows({WINE64, FRAME_HASHES_EXE}, env());
+    ASSERT_EQ(native.wait(milliseconds(300000)), 0);
+    ASSERT_EQ(windows.wait(milliseconds(300000)), 0) << windows.output().substr(0, 500);
+    std::string got = windows.output();
+    got.erase(std::remove(got.begin(), got.end(), '\r'), got.end());
+    const std::string want = native.output();
+    ASSERT_EQ(std::count(want.begin(), want.end(), '\n'), 36101);
+    EXPECT_TRUE(got == want) << "first difference at byte "
+                             << std::mismatch(want.begin(), want.end(), got.begin(), got.end()).first - want.begin();
 }
 
 }  // namespace

@@ -1,0 +1,78 @@
+// web_keys.cpp - browser key events into key codes.
+#include "web_keys.h"
+
+#include <cstring>
+
+namespace bgi {
+namespace {
+
+struct Named {
+    const char *name;
+    int control;      // a control code, or -1
+    Special special;  // when control is -1
+};
+
+const Named kNamed[] = {
+    {"Enter", 13, {}},
+    {"Escape", 27, {}},
+    {"Backspace", 8, {}},
+    {"Tab", 9, {}},
+    {"ArrowUp", -1, Special::Up},
+    {"ArrowDown", -1, Special::Down},
+    {"ArrowLeft", -1, Special::Left},
+    {"ArrowRight", -1, Special::Right},
+    {"Home", -1, Special::Home},
+    {"End", -1, Special::End},
+    {"PageUp", -1, Special::PageUp},
+    {"PageDown", -1, Special::PageDown},
+    {"Insert", -1, Special::Insert},
+    {"Delete", -1, Special::Delete},
+    {"Clear", -1, Special::Centre},
+    {"F1", -1, Special::F1},
+    {"F2", -1, Special::F2},
+    {"F3", -1, Special::F3},
+    {"F4", -1, Special::F4},
+    {"F5", -1, Special::F5},
+    {"F6", -1, Special::F6},
+    {"F7", -1, Special::F7},
+    {"F8", -1, Special::F8},
+    {"F9", -1, Special::F9},
+};
+
+// The one character that text is, or -1 (names such as "Shift" are longer).
+long single_character(const char *s) {
+    const auto *u = reinterpret_cast<const unsigned char *>(s);
+    int len;
+    std::uint32_t cp;
+    if (u[0] < 0x80) len = 1, cp = u[0];
+    else if ((u[0] & 0xE0) == 0xC0) len = 2, cp = u[0] & 0x1F;
+    else if ((u[0] & 0xF0) == 0xE0) len = 3, cp = u[0] & 0x0F;
+    else if ((u[0] & 0xF8) == 0xF0) len = 4, cp = u[0] & 0x07;
+    else return -1;
+    for (int i = 1; i < len; ++i) {
+        if ((u[i] & 0xC0) != 0x80) return -1;
+        cp = cp << 6 | (u[i] & 0x3F);
+    }
+    return u[0] && u[len] == 0 ? static_cast<long>(cp) : -1;
+}
+
+}  // namespace
+
+bool web_translate(const char *key, bool shortcut, KeyQueue &q) {
+    if (shortcut || !key) return false;
+    for (const Named &n : kNamed)
+        if (!std::strcmp(key, n.name)) {
+            if (n.control >= 0)
+                queue_push(q, static_cast<unsigned char>(n.control));
+            else
+                queue_special(q, n.special);
+            return true;
+        }
+    const long cp = single_character(key);
+    if (cp < 0) return false;  // Shift, Control, F10, Dead and the like
+    const int byte = cp1250_from_unicode(static_cast<std::uint32_t>(cp));
+    if (byte >= 0) queue_push(q, static_cast<unsigned char>(byte));
+    return true;
+}
+
+}  // namespace bgi

@@ -1,0 +1,54 @@
+// bench.mjs - the page's figures for make bench, as rows of its table:
+// start to first frame against a minimal page of our own, the page's size,
+// key event to canvas updated, and main-thread time while waiting for a key.
+// usage: node web/bench.mjs NATIVE_FRAME_US WASM_FRAME_US
+import { statSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { Browser, KEYS, char, key, tap } from './test/harness.mjs';
+
+const [nativeUs, wasmUs] = process.argv.slice(2).map(Number);
+const median = (v) => [...v].sort((x, y) => x - y)[Math.floor(v.length / 2)];
+const pct = (v, p) => [...v].sort((x, y) => x - y)[Math.min(v.length - 1, Math.floor(p * v.length))];
+
+const browser = await Browser.open();
+const minimal = join(browser.dir, 'minimal.html');
+writeFileSync(minimal, `<!doctype html><canvas id="c" width="640" height="480"></canvas><script>
+const ctx = document.getElementById('c').getContext('2d', { alpha: false });
+const img = new ImageData(640, 480);
+for (let i = 3; i < img.data.length; i += 4) img.data[i] = 255;
+ctx.putImageData(img, 0, 0);
+window.firstFrameAt = performance.now();
+</script>`);
+
+// Start to first frame: performance.now() counts from the navigation's start.
+const ours = [], theirs = [];
+for (let i = 0; i < 15; ++i) {
+  const page = await browser.browser.newPage();
+  await page.goto('file://' + browser.file, { waitUntil: 'load' });
+  await page.waitForFunction(() => Module.lissajous && Module.lissajous.firstFrameAt > 0);
+  ours.push(await page.evaluate(() => Module.lissajous.firstFrameAt));
+  await page.goto('file://' + minimal, { waitUntil: 'load' });
+  theirs.push(await page.evaluate(() => window.firstFrameAt));
+  await page.close();
+}
+
+// Key event to canvas updated, over 400 keys; then 3 s of waiting.
+const page = await browser.page();
+for (let i = 0; i < 400; ++i) await tap(page, i % 2 ? char('a') : char('z'));
+const latencies = await page.evaluate(() => Module.lissajous.latencies);
+const metric = async () => (await page.cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+await page.cdp.send('Performance.enable');
+const before = await metric();
+await new Promise((r) => setTimeout(r, 3000));
+const busyMs = (await metric() - before) * 1000;
+await browser.close();
+
+const size = statSync(process.env.LISSAJOUS_PAGE).size;
+const rows = [
+  `| page, from opening it (file://) to the first frame | ${median(ours).toFixed(1)} ms | a minimal page filling a 640×480 canvas: ${median(theirs).toFixed(1)} ms | ${(median(ours) / median(theirs)).toFixed(2)} | |`,
+  `| size of the page | ${(size / 1024).toFixed(1)} KB, one file | | | ≤ 150 KB |`,
+  `| one frame after a key, wasm in Node | ${wasmUs.toFixed(1)} µs | native, same code: ${nativeUs.toFixed(1)} µs | ${(wasmUs / nativeUs).toFixed(2)} | ≤ 1.5 |`,
+  `| key event to canvas updated, page | median ${median(latencies).toFixed(2)} ms, p99 ${pct(latencies, 0.99).toFixed(2)} ms | | | p99 < 2 ms |`,
+  `| main-thread time while the page waits for a key, 3 s | ${busyMs.toFixed(1)} ms | | | 0 |`,
+];
+console.log(rows.join('\n'));

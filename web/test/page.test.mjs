@@ -1,0 +1,161 @@
+// The page in real Chromium: its frames after real key events equal the
+// headless viewer's, pixel for pixel, and it behaves as a page should.
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+
+import { Browser, CAPTION, KEYS, canvasIndices, char, headlessFrame, key, tap, waitForFrame } from './harness.mjs';
+
+let browser;
+before(async () => { browser = await Browser.open(); });
+after(async () => { await browser?.close(); });
+
+const press = (code) => [0, code];
+
+// Each key, then the frame the headless viewer shows for all codes so far.
+async function typeAndCompare(page, steps) {
+  let sent = [];
+  for (const [name, init, codes, shift] of steps) {
+    sent = sent.concat(codes);
+    if (shift) await key(page, 'rawKeyDown', { ...KEYS.Shift, modifiers: 8 });
+    await tap(page, init);
+    if (shift) await key(page, 'keyUp', KEYS.Shift);
+    assert.ok(await waitForFrame(page, headlessFrame(sent)), `frame after ${name}`);
+  }
+  return sent;
+}
+
+describe('the page', () => {
+  test('opens with the first frame, the caption as title and the canvas focused', async () => {
+    const page = await browser.page();
+    assert.ok(await waitForFrame(page, headlessFrame([])));
+    assert.equal(await page.title(), CAPTION);
+    const state = await page.evaluate(() => {
+      const c = document.getElementById('screen'), r = c.getBoundingClientRect();
+      return { focused: document.activeElement === c, w: c.width, h: c.height, x: r.left, y: r.top,
+        cssW: r.width, cssH: r.height, rendering: getComputedStyle(c).imageRendering };
+    });
+    assert.deepEqual(state, { focused: true, w: 640, h: 480, x: 0, y: 0, cssW: 640, cssH: 480, rendering: 'pixelated' });
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('real key events give the headless frames', async () => {
+    const page = await browser.page();
+    await typeAndCompare(page, [
+      ['Up', KEYS.Up, press(72)], ['Right', KEYS.Right, press(77)], ['a', char('a'), [97]], ['a', char('a'), [97]],
+      ['z', char('z'), [122]], ['Shift+A', char('A', true), [65], true], ['Shift+H', char('H', true), [72], true],
+      ['Shift+K', char('K', true), [75], true], ['Shift+M', char('M', true), [77], true],
+      ['Shift+P', char('P', true), [80], true], ['Down', KEYS.Down, press(80)], ['Left', KEYS.Left, press(75)],
+      ['5', char('5'), [53]], ['Space', KEYS.Space, [32]], ['Enter', KEYS.Enter, [13]], ['Tab', KEYS.Tab, [9]],
+      ['F1', KEYS.F1, press(59)], ['Home', KEYS.Home, press(71)], ['KP_Home', KEYS.KP_Home, press(71)],
+      ['KP_Up', KEYS.KP_Up, press(72)], ['KP_Clear', KEYS.KP_Clear, press(76)], ['h', char('h'), [104]],
+      ['F11', KEYS.F11, []], ['Shift', KEYS.Shift, []], ['ł', { key: 'ł', text: 'ł', code: 'KeyL' }, [179]],
+      ['€', { key: '€', text: '€', code: 'KeyE' }, [128]], ['Ж', { key: 'Ж', text: 'Ж', code: 'KeyX' }, []],
+    ]);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('a held key repeats', async () => {
+    const page = await browser.page();
+    await key(page, 'keyDown', char('a'));
+    for (let i = 0; i < 20; ++i) await key(page, 'keyDown', { ...char('a'), autoRepeat: true });
+    await key(page, 'keyUp', char('a'));
+    assert.ok(await waitForFrame(page, headlessFrame(Array(21).fill(97))));
+    await page.close();
+  });
+
+  test('a burst of 300 keys is worked off exactly', async () => {
+    const page = await browser.page();
+    const keys = [[KEYS.Right, press(77)], [char('a'), [97]], [KEYS.Left, press(75)], [char('a'), [97]],
+      [char('z'), [122]], [KEYS.Up, press(72)], [KEYS.Down, press(80)]];
+    let sent = [];
+    const pending = [];
+    for (let i = 0; i < 300; ++i) {
+      const [init, codes] = keys[(i * 5) % 7];
+      sent = sent.concat(codes);
+      // Not awaited one by one: the events arrive as fast as the protocol carries them.
+      pending.push(key(page, init.text ? 'keyDown' : 'rawKeyDown', init), key(page, 'keyUp', { ...init, text: undefined }));
+    }
+    await Promise.all(pending);
+    assert.ok(await waitForFrame(page, headlessFrame(sent)));
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('the keys the program uses do not act on the page; shortcuts stay the browser\'s', async () => {
+    const page = await browser.page({ width: 400, height: 300 });  // small enough to scroll
+    await page.evaluate(() => {
+      window.seen = [];
+      window.addEventListener('keydown', (e) => window.seen.push([e.key, e.defaultPrevented]));
+    });
+    for (const k of [KEYS.Down, KEYS.Down, KEYS.Right, KEYS.Tab, KEYS.F1, KEYS.Space, KEYS.F11])
+      await tap(page, k);
+    await key(page, 'rawKeyDown', { key: 'r', code: 'KeyR', windowsVirtualKeyCode: 82, modifiers: 2 });
+    const state = await page.evaluate(() => ({
+      seen: window.seen, scroll: [window.scrollX, window.scrollY],
+      focused: document.activeElement === document.getElementById('screen'),
+    }));
+    assert.deepEqual(state.seen, [['ArrowDown', true], ['ArrowDown', true], ['ArrowRight', true], ['Tab', true],
+      ['F1', true], [' ', true], ['F11', false], ['r', false]]);
+    assert.deepEqual(state.scroll, [0, 0]);
+    assert.ok(state.focused, 'Tab moved the focus');
+    await page.close();
+  });
+
+  test('resizing neither scales nor moves the picture', async () => {
+    const page = await browser.page();
+    await tap(page, KEYS.Up);
+    const want = headlessFrame(press(72));
+    for (const [width, height] of [[320, 240], [1600, 1200], [640, 480]]) {
+      await page.setViewport({ width, height });
+      const r = await page.evaluate(() => {
+        const b = document.getElementById('screen').getBoundingClientRect();
+        return [b.left, b.top, b.width, b.height];
+      });
+      assert.deepEqual(r, [0, 0, 640, 480], `at ${width}x${height}`);
+      assert.ok(await waitForFrame(page, want));
+    }
+    await page.close();
+  });
+
+  test('the on-screen keys give exactly their keys\' codes, by mouse and by touch', async () => {
+    const page = await browser.page();
+    let sent = [];
+    for (const [label, codes] of [['ArrowUp', press(72)], ['ArrowRight', press(77)], ['a', [97]], ['a', [97]],
+      ['z', [122]], ['ArrowLeft', press(75)], ['ArrowDown', press(80)]]) {
+      sent = sent.concat(codes);
+      await page.click(`#keys button[data-key="${label}"]`);
+      assert.ok(await waitForFrame(page, headlessFrame(sent)), `after the ${label} button`);
+    }
+    const box = await (await page.$('#keys button[data-key="a"]')).boundingBox();
+    await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+    sent = sent.concat([97]);
+    assert.ok(await waitForFrame(page, headlessFrame(sent)), 'after a tap');
+    const layout = await page.evaluate(() => ({
+      keysTop: document.getElementById('keys').getBoundingClientRect().top,
+      focused: document.activeElement === document.getElementById('screen'),
+    }));
+    assert.ok(layout.keysTop >= 480, 'the keys lie over the drawing area');
+    assert.ok(layout.focused, 'a button took the keyboard focus');
+    await page.close();
+  });
+
+  test('Escape draws one more frame, ends the program and offers to start it again', async () => {
+    const page = await browser.page();
+    await tap(page, char('a'));
+    await tap(page, KEYS.Escape);
+    const want = headlessFrame([97, 27]);
+    assert.ok(await waitForFrame(page, want));
+    await page.waitForFunction(() => getComputedStyle(document.getElementById('ended')).display !== 'none',
+      { timeout: 30000 });
+    await tap(page, char('a'));
+    await page.click('#keys button[data-key="a"]').catch(() => {});  // hidden now
+    assert.ok(await waitForFrame(page, want), 'a key changed the picture after the end');
+    assert.deepEqual(page.errors, []);
+    await Promise.all([page.waitForNavigation({ timeout: 30000 }), page.click('#again')]);
+    await page.waitForFunction((c) => document.title === c, { timeout: 30000 }, CAPTION);
+    assert.ok(await waitForFrame(page, headlessFrame([])), 'started again');
+    await page.close();
+  });
+});
