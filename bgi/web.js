@@ -7,6 +7,7 @@ mergeInto(LibraryManager.library, {
     keyAt: 0,        // when the key being worked off was pressed
     latencies: [],   // keydown to putImageData, ms
     ended: false,
+    image: null,     // the ImageData over the program's picture
     name: 0,         // the key's name for lj_key, in the program's memory
     firstFrameAt: 0, // performance.now() of the first picture shown
     key: function (name, shortcut) {
@@ -56,9 +57,12 @@ mergeInto(LibraryManager.library, {
   },
 
   lj_present__deps: ['$LJ'],
-  lj_present: function (rgba, width, height) {
-    var bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-    LJ.ctx.putImageData(new ImageData(bytes, width, height), 0, 0);
+  lj_present: function (rgba, width, height, x, y, w, h) {
+    if (w > 0 && h > 0) {
+      // One view of the program's picture for the whole run (its memory never grows).
+      if (!LJ.image) LJ.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
+      LJ.ctx.putImageData(LJ.image, 0, 0, x, y, w, h);
+    }
     if (!LJ.firstFrameAt) LJ.firstFrameAt = performance.now();
     if (LJ.keyAt) {
       LJ.latencies.push(performance.now() - LJ.keyAt);

@@ -36,11 +36,20 @@ for (let i = 0; i < 15; ++i) {
 const page = await browser.page();
 for (let i = 0; i < 400; ++i) await tap(page, i % 2 ? char('a') : char('z'));
 const latencies = await page.evaluate(() => Module.lissajous.latencies);
-const metric = async () => (await page.cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
-await page.cdp.send('Performance.enable');
-const before = await metric();
-await new Promise((r) => setTimeout(r, 3000));
-const busyMs = (await metric() - before) * 1000;
+// Main-thread task time over 3 s of waiting, on our page and on the minimal
+// one that does nothing at all (what the measuring itself costs).
+async function idleMs(p) {
+  const cdp = p.cdp || await p.createCDPSession();
+  await cdp.send('Performance.enable');
+  const metric = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+  const before = await metric();
+  await new Promise((r) => setTimeout(r, 3000));
+  return (await metric() - before) * 1000;
+}
+const busyMs = await idleMs(page);
+const quiet = await browser.browser.newPage();
+await quiet.goto('file://' + minimal, { waitUntil: 'load' });
+const quietMs = await idleMs(quiet);
 await browser.close();
 
 const size = statSync(process.env.LISSAJOUS_PAGE).size;
@@ -49,6 +58,6 @@ const rows = [
   `| size of the page | ${(size / 1024).toFixed(1)} KB, one file | | | ≤ 150 KB |`,
   `| one frame after a key, wasm in Node | ${wasmUs.toFixed(1)} µs | native, same code: ${nativeUs.toFixed(1)} µs | ${(wasmUs / nativeUs).toFixed(2)} | ≤ 1.5 |`,
   `| key event to canvas updated, page | median ${median(latencies).toFixed(2)} ms, p99 ${pct(latencies, 0.99).toFixed(2)} ms | | | p99 < 2 ms |`,
-  `| main-thread time while the page waits for a key, 3 s | ${busyMs.toFixed(1)} ms | | | 0 |`,
+  `| main-thread time while the page waits for a key, 3 s | ${busyMs.toFixed(1)} ms | the minimal page, idle: ${quietMs.toFixed(1)} ms | | 0 beyond the idle page's |`,
 ];
 console.log(rows.join('\n'));

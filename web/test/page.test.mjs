@@ -35,6 +35,12 @@ describe('the page', () => {
         cssW: r.width, cssH: r.height, rendering: getComputedStyle(c).imageRendering };
     });
     assert.deepEqual(state, { focused: true, w: 640, h: 480, x: 0, y: 0, cssW: 640, cssH: 480, rendering: 'pixelated' });
+    // Focus lost, then a click on the picture: the keys reach the program again.
+    await page.evaluate(() => document.getElementById('screen').blur());
+    await page.mouse.click(300, 200);
+    assert.ok(await page.evaluate(() => document.activeElement === document.getElementById('screen')));
+    await tap(page, char('a'));
+    assert.ok(await waitForFrame(page, headlessFrame([97])));
     assert.deepEqual(page.errors, []);
     await page.close();
   });
