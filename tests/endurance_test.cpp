@@ -107,7 +107,9 @@ TEST(Endurance, AnimationMemoryDoesNotGrowWithItsFrames) {
         std::remove(keys.c_str());
         std::remove(gif.c_str());
     }
+#ifndef SANITIZED  // AddressSanitizer's own allocator and quarantine are not ours to measure
     EXPECT_LE(peak[1] - peak[0], 64) << peak[0] << " kB -> " << peak[1] << " kB";
+#endif
     std::printf("animation: %ld frames peak %ld kB (%ld bytes), %ld frames peak %ld kB (%ld bytes)\n", frames[0],
                 peak[0], size[0], frames[1], peak[1], size[1]);
 }
