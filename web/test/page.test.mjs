@@ -1,6 +1,8 @@
 // The page in real Chromium: its frames after real key events equal the
 // headless viewer's, pixel for pixel, and it behaves as a page should.
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { createServer } from 'node:http';
 import { after, before, describe, test } from 'node:test';
 
 import { Browser, CAPTION, KEYS, canvasIndices, char, headlessFrame, key, tap, waitForFrame } from './harness.mjs';
@@ -43,6 +45,30 @@ describe('the page', () => {
     assert.ok(await waitForFrame(page, headlessFrame([97])));
     assert.deepEqual(page.errors, []);
     await page.close();
+  });
+
+  test('works from a static web server too, with no error in the console', async () => {
+    const html = readFileSync(browser.file);
+    // Only the page is there: anything else the browser asks for is a 404.
+    const server = createServer((req, res) => {
+      if (req.url === '/lissajous.html') res.writeHead(200, { 'Content-Type': 'text/html' }).end(html);
+      else res.writeHead(404).end();
+    });
+    await new Promise((r) => server.listen(0, '127.0.0.1', r));
+    try {
+      const page = await browser.browser.newPage();
+      const errors = [];
+      page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+      page.on('pageerror', (e) => errors.push(String(e)));
+      await page.goto(`http://127.0.0.1:${server.address().port}/lissajous.html`, { waitUntil: 'networkidle0' });
+      await page.waitForFunction((c) => document.title === c, { timeout: 30000 }, CAPTION);
+      await page.keyboard.press('ArrowRight');
+      assert.ok(await waitForFrame(page, headlessFrame([0, 77])));
+      assert.deepEqual(errors, []);
+      await page.close();
+    } finally {
+      server.close();
+    }
   });
 
   test('real key events give the headless frames', async () => {
