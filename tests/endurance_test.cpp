@@ -10,6 +10,7 @@
 #include <string>
 
 #include "child.h"
+#include "gif.h"
 #include "headless.h"
 #include "viewer_run.h"
 
@@ -84,34 +85,78 @@ std::string scratch(const std::string &name) {
     return std::string(dir ? dir : "/tmp") + "/endurance-" + std::to_string(getpid()) + "-" + name;
 }
 
-// Peak memory of an animation of 100,000 frames is that of one of 10: each
-// frame is encoded as it is drawn, and the codes are read as they are played.
+// An animation of 100,000 frames keeps its memory flat, measured as above:
+// the animation writer encodes each frame as it is drawn, and the codes are
+// read from a file as they are played.
 TEST(Endurance, AnimationMemoryDoesNotGrowWithItsFrames) {
-    long peak[2] = {0, 0}, size[2] = {0, 0};
-    const long frames[2] = {10, 100000};
-    for (int run = 0; run < 2; ++run) {
-        const std::string keys = scratch("anim.keys"), gif = scratch("anim.gif");
-        {
-            std::ofstream f(keys, std::ios::binary);
-            std::mt19937 rng(5);
-            for (long i = 0; i + 1 < frames[run]; ++i) {
-                const char c = static_cast<char>(rng() % 256);
-                f.put(c == 27 ? 'a' : c);
-            }
+    constexpr long kFrames = 100000;
+    const std::string keys = scratch("anim.keys"), gif = scratch("anim.gif");
+    {
+        std::ofstream f(keys, std::ios::binary);
+        std::mt19937 rng(5);
+        for (long i = 0; i + 1 < kFrames; ++i) {
+            const char c = static_cast<char>(rng() % 256);
+            f.put(c == 27 ? 'a' : c);
         }
-        Child c({SNAPSHOT_BIN, "--animate", "--keys", "-o", gif}, this_env(), keys);
-        ASSERT_EQ(c.wait(milliseconds(600000)), 0) << c.output();
-        peak[run] = c.peak_kb();
-        std::ifstream g(gif, std::ios::binary | std::ios::ate);
-        size[run] = static_cast<long>(g.tellg());
-        std::remove(keys.c_str());
-        std::remove(gif.c_str());
     }
-#ifndef SANITIZED  // AddressSanitizer's own allocator and quarantine are not ours to measure
-    EXPECT_LE(peak[1] - peak[0], 64) << peak[0] << " kB -> " << peak[1] << " kB";
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(p[0]);
+        static Watch w;
+        static anim::GifWriter *writer;
+        w.fd = p[1];
+        std::FILE *in = std::fopen(keys.c_str(), "rb");
+        std::FILE *out = std::fopen(gif.c_str(), "wb");
+        if (!in || !out) _exit(5);
+        writer = new anim::GifWriter(out, kW, kH);
+        bgi::headless::play_from(in);
+        bgi::headless::on_event(
+            [](bgi::headless::Event e, void *) {
+                if (e == bgi::headless::Event::Waiting) {
+                    if (!writer->frame(bgi::headless::picture(), 40)) _exit(6);
+                    if (++w.frames == 1000) {
+                        w.rss_early = status_kb("RssAnon:");
+                        w.peak_early = status_kb("VmHWM:");
+                    }
+                }
+                if (e == bgi::headless::Event::InputEnd) {
+                    if (!writer->finish()) _exit(7);
+                    w.rss_end = status_kb("RssAnon:");
+                    w.peak_end = status_kb("VmHWM:");
+                    if (write(w.fd, &w, sizeof w) != sizeof w) _exit(3);
+                }
+            },
+            nullptr);
+        alarm(900);
+        lissajous_main();
+        _exit(4);
+    }
+    close(p[1]);
+    Watch got;
+    const bool read_all = read(p[0], &got, sizeof got) == sizeof got;
+    close(p[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::ifstream g(gif, std::ios::binary | std::ios::ate);
+    const long bytes = static_cast<long>(g.tellg());
+    std::remove(keys.c_str());
+    std::remove(gif.c_str());
+    ASSERT_TRUE(read_all);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(got.frames, kFrames);
+#ifdef SANITIZED
+    constexpr long kSlackKb = 1024;  // the sanitizer's quarantine keeps freed blocks a while
+#else
+    constexpr long kSlackKb = 64;
 #endif
-    std::printf("animation: %ld frames peak %ld kB (%ld bytes), %ld frames peak %ld kB (%ld bytes)\n", frames[0],
-                peak[0], size[0], frames[1], peak[1], size[1]);
+    EXPECT_LE(got.peak_end - got.peak_early, kSlackKb) << got.peak_early << " kB -> " << got.peak_end << " kB";
+    EXPECT_LE(got.rss_end - got.rss_early, kSlackKb) << got.rss_early << " kB -> " << got.rss_end << " kB";
+    std::printf("animation of %ld frames (%ld bytes): anonymous %ld kB at frame 1000, %ld kB at the end; "
+                "peak %ld -> %ld kB\n",
+                got.frames, bytes, got.rss_early, got.rss_end, got.peak_early, got.peak_end);
 }
 
 #ifdef VALGRIND
