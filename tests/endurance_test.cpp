@@ -29,31 +29,39 @@ struct Watch {
     int fd = -1;
 };
 
-TEST(Endurance, AMillionFramesKeepMemoryFlat) {
-    constexpr long kFrames = LONG_RUN_FRAMES;
+// Runs the headless viewer in a child process until its codes run out:
+// start() gives it the codes, each_frame() runs at every complete frame and
+// at_end() when they are used up, before memory is read for the last time.
+struct Watched {
+    Watch w;
+    bool read_all = false;
+    int status = -1;
+};
+Watched watch_memory(void (*start)(), void (*each_frame)(), void (*at_end)()) {
+    Watched got;
     int p[2];
-    ASSERT_EQ(pipe(p), 0);
+    if (pipe(p) != 0) return got;
     const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
+    if (pid < 0) return got;
     if (pid == 0) {
         close(p[0]);
         static Watch w;
+        static void (*frame_hook)(), (*end_hook)();
         w.fd = p[1];
-        std::vector<unsigned char> codes(static_cast<std::size_t>(kFrames - 1));
-        std::mt19937 rng(1);
-        for (auto &c : codes) {
-            c = static_cast<unsigned char>(rng() % 256);
-            if (c == 27) c = 'a';
-        }
-        bgi::headless::play(codes.data(), codes.size());
-        std::vector<unsigned char>().swap(codes);
+        frame_hook = each_frame;
+        end_hook = at_end;
+        start();
         bgi::headless::on_event(
             [](bgi::headless::Event e, void *) {
-                if (e == bgi::headless::Event::Waiting && ++w.frames == 1000) {
-                    w.rss_early = status_kb("RssAnon:");
-                    w.peak_early = status_kb("VmHWM:");
+                if (e == bgi::headless::Event::Waiting) {
+                    if (frame_hook) frame_hook();
+                    if (++w.frames == 1000) {
+                        w.rss_early = status_kb("RssAnon:");
+                        w.peak_early = status_kb("VmHWM:");
+                    }
                 }
                 if (e == bgi::headless::Event::InputEnd) {
+                    if (end_hook) end_hook();
                     w.rss_end = status_kb("RssAnon:");
                     w.peak_end = status_kb("VmHWM:");
                     if (write(w.fd, &w, sizeof w) != sizeof w) _exit(3);
@@ -65,19 +73,38 @@ TEST(Endurance, AMillionFramesKeepMemoryFlat) {
         _exit(4);  // the viewer ends in getch when the codes run out
     }
     close(p[1]);
-    Watch got;
-    const bool read_all = read(p[0], &got, sizeof got) == sizeof got;
+    got.read_all = read(p[0], &got.w, sizeof got.w) == sizeof got.w;
     close(p[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(read_all);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(got.frames, kFrames);
+    waitpid(pid, &got.status, 0);
+    return got;
+}
+
+void expect_flat(const Watched &got, long frames, long slack_kb) {
+    ASSERT_TRUE(got.read_all);
+    EXPECT_TRUE(WIFEXITED(got.status) && WEXITSTATUS(got.status) == 0) << got.status;
+    EXPECT_EQ(got.w.frames, frames);
     // The peak is that of frame 1000, give or take a few pages.
-    EXPECT_LE(got.peak_end - got.peak_early, 64) << got.peak_early << " kB -> " << got.peak_end << " kB";
-    EXPECT_LE(got.rss_end - got.rss_early, 64) << got.rss_early << " kB -> " << got.rss_end << " kB";
-    std::printf("%ld frames: anonymous %ld kB at frame 1000, %ld kB at the end; peak %ld -> %ld kB\n", got.frames,
-                got.rss_early, got.rss_end, got.peak_early, got.peak_end);
+    EXPECT_LE(got.w.peak_end - got.w.peak_early, slack_kb) << got.w.peak_early << " kB -> " << got.w.peak_end << " kB";
+    EXPECT_LE(got.w.rss_end - got.w.rss_early, slack_kb) << got.w.rss_early << " kB -> " << got.w.rss_end << " kB";
+    std::printf("%ld frames: anonymous %ld kB at frame 1000, %ld kB at the end; peak %ld -> %ld kB\n", got.w.frames,
+                got.w.rss_early, got.w.rss_end, got.w.peak_early, got.w.peak_end);
+}
+
+constexpr long kMillion = LONG_RUN_FRAMES;
+
+TEST(Endurance, AMillionFramesKeepMemoryFlat) {
+    const Watched got = watch_memory(
+        [] {
+            std::vector<unsigned char> codes(static_cast<std::size_t>(kMillion - 1));
+            std::mt19937 rng(1);
+            for (auto &c : codes) {
+                c = static_cast<unsigned char>(rng() % 256);
+                if (c == 27) c = 'a';
+            }
+            bgi::headless::play(codes.data(), codes.size());
+        },
+        nullptr, nullptr);
+    expect_flat(got, kMillion, 64);
 }
 
 std::string scratch(const std::string &name) {
@@ -88,75 +115,44 @@ std::string scratch(const std::string &name) {
 // An animation of 100,000 frames keeps its memory flat, measured as above:
 // the animation writer encodes each frame as it is drawn, and the codes are
 // read from a file as they are played.
+constexpr long kAnimationFrames = 100000;
+std::string g_keys, g_gif;
+anim::GifWriter *g_writer;
+
 TEST(Endurance, AnimationMemoryDoesNotGrowWithItsFrames) {
-    constexpr long kFrames = 100000;
-    const std::string keys = scratch("anim.keys"), gif = scratch("anim.gif");
+    g_keys = scratch("anim.keys");
+    g_gif = scratch("anim.gif");
     {
-        std::ofstream f(keys, std::ios::binary);
+        std::ofstream f(g_keys, std::ios::binary);
         std::mt19937 rng(5);
-        for (long i = 0; i + 1 < kFrames; ++i) {
+        for (long i = 0; i + 1 < kAnimationFrames; ++i) {
             const char c = static_cast<char>(rng() % 256);
             f.put(c == 27 ? 'a' : c);
         }
     }
-    int p[2];
-    ASSERT_EQ(pipe(p), 0);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        close(p[0]);
-        static Watch w;
-        static anim::GifWriter *writer;
-        w.fd = p[1];
-        std::FILE *in = std::fopen(keys.c_str(), "rb");
-        std::FILE *out = std::fopen(gif.c_str(), "wb");
-        if (!in || !out) _exit(5);
-        writer = new anim::GifWriter(out, kW, kH);
-        bgi::headless::play_from(in);
-        bgi::headless::on_event(
-            [](bgi::headless::Event e, void *) {
-                if (e == bgi::headless::Event::Waiting) {
-                    if (!writer->frame(bgi::headless::picture(), 40)) _exit(6);
-                    if (++w.frames == 1000) {
-                        w.rss_early = status_kb("RssAnon:");
-                        w.peak_early = status_kb("VmHWM:");
-                    }
-                }
-                if (e == bgi::headless::Event::InputEnd) {
-                    if (!writer->finish()) _exit(7);
-                    w.rss_end = status_kb("RssAnon:");
-                    w.peak_end = status_kb("VmHWM:");
-                    if (write(w.fd, &w, sizeof w) != sizeof w) _exit(3);
-                }
-            },
-            nullptr);
-        alarm(900);
-        lissajous_main();
-        _exit(4);
-    }
-    close(p[1]);
-    Watch got;
-    const bool read_all = read(p[0], &got, sizeof got) == sizeof got;
-    close(p[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    std::ifstream g(gif, std::ios::binary | std::ios::ate);
-    const long bytes = static_cast<long>(g.tellg());
-    std::remove(keys.c_str());
-    std::remove(gif.c_str());
-    ASSERT_TRUE(read_all);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(got.frames, kFrames);
+    const Watched got = watch_memory(
+        [] {
+            std::FILE *in = std::fopen(g_keys.c_str(), "rb");
+            std::FILE *out = std::fopen(g_gif.c_str(), "wb");
+            if (!in || !out) _exit(5);
+            g_writer = new anim::GifWriter(out, kW, kH);
+            bgi::headless::play_from(in);
+        },
+        [] {
+            if (!g_writer->frame(bgi::headless::picture(), 40)) _exit(6);
+        },
+        [] {
+            if (!g_writer->finish()) _exit(7);
+        });
+    std::ifstream g(g_gif, std::ios::binary | std::ios::ate);
+    std::printf("animation: %ld bytes\n", static_cast<long>(g.tellg()));
+    std::remove(g_keys.c_str());
+    std::remove(g_gif.c_str());
 #ifdef SANITIZED
-    constexpr long kSlackKb = 1024;  // the sanitizer's quarantine keeps freed blocks a while
+    expect_flat(got, kAnimationFrames, 1024);  // the sanitizer's quarantine keeps freed blocks a while
 #else
-    constexpr long kSlackKb = 64;
+    expect_flat(got, kAnimationFrames, 64);
 #endif
-    EXPECT_LE(got.peak_end - got.peak_early, kSlackKb) << got.peak_early << " kB -> " << got.peak_end << " kB";
-    EXPECT_LE(got.rss_end - got.rss_early, kSlackKb) << got.rss_early << " kB -> " << got.rss_end << " kB";
-    std::printf("animation of %ld frames (%ld bytes): anonymous %ld kB at frame 1000, %ld kB at the end; "
-                "peak %ld -> %ld kB\n",
-                got.frames, bytes, got.rss_early, got.rss_end, got.peak_early, got.peak_end);
 }
 
 #ifdef VALGRIND
