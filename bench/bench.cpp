@@ -27,7 +27,7 @@ extern char **environ;
 #include <thread>
 
 #include "graphics.h"
-#include "trevin.h"
+#include "viewer.h"
 #include "viewer_run.h"
 #include "xharness.h"
 
@@ -37,9 +37,7 @@ void BM_Frame(benchmark::State &state) {
     initwindow(640, 480);
     for (auto _ : state) {
         cleardevice();
-        uklad(8);
-        rysuj_wykres();
-        opis();
+        klatka();
         benchmark::ClobberMemory();
     }
 }

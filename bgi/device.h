@@ -1,7 +1,7 @@
 // device.h - the state behind graphics.h and the hooks a backend provides.
 //
 // graphics.cpp implements the public calls once over this state; each
-// backend library (SDL2, Win32, headless) adds the five hooks below.
+// backend (sdl/, win32/, web/, headless/) adds the five hooks below.
 #ifndef BGI_DEVICE_H
 #define BGI_DEVICE_H
 

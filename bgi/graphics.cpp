@@ -4,6 +4,7 @@
 #include "device.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 namespace bgi {
@@ -85,6 +86,10 @@ void outtextxy(int x, int y, const char *text) {
 }
 
 int getch(void) {
+    if (!dev.canvas.px) {
+        std::fprintf(stderr, "%s: getch called before initwindow\n", bgi::program_name());
+        std::exit(1);
+    }
     unsigned char code;
     while (!bgi::queue_pop(dev.keys, &code)) bgi::backend_wait();
     trace(Op::Key, code);

@@ -2,7 +2,6 @@
 // an animated GIF, decoded back by giflib. Every distinct run of frames must
 // come back as one GIF frame with the same picture, and the delays must add
 // up to the whole animation's length.
-#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,14 +12,10 @@
 #include "gif.h"
 #include "gif_read.h"
 #include "headless.h"
-
-extern int a, b, fi_st;
-int lissajous_main();
+#include "viewer.h"
 
 namespace {
 
-std::jmp_buf g_end;
-anim::GifWriter *g_gif = nullptr;
 long g_delay = 40;
 std::vector<std::size_t> g_runs;  // hash of each run of equal frames
 std::size_t g_last = 0;
@@ -35,17 +30,6 @@ std::size_t hash_of(const bgi::Canvas &c) {
 }
 std::size_t hash_of(const std::vector<std::uint8_t> &px) {
     return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char *>(px.data()), px.size()));
-}
-
-void on_event(bgi::headless::Event e, void *) {
-    if (e != bgi::headless::Event::InputEnd) {
-        const bgi::Canvas &c = bgi::headless::picture();
-        require(g_gif->frame(c, g_delay));
-        const std::size_t h = hash_of(c);
-        if (g_runs.empty() || h != g_last) g_runs.push_back(h);
-        g_last = h;
-    }
-    if (e != bgi::headless::Event::Waiting) std::longjmp(g_end, 1);
 }
 
 }  // namespace
@@ -64,12 +48,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     long frames = 0;
     {
         anim::GifWriter gif(out, 640, 480);
-        g_gif = &gif;
         g_runs.clear();
-        a = 5, b = 8, fi_st = 0;  // a fresh start of the program
-        bgi::headless::play(data, size);
-        bgi::headless::on_event(on_event, nullptr);
-        if (setjmp(g_end) == 0) lissajous_main();
+        restart();  // a fresh start of the program
+        bgi::headless::run(lissajous_main, bgi::headless::Keys{data, size, nullptr}, [&](const bgi::Canvas &c) {
+            require(gif.frame(c, g_delay));
+            const std::size_t h = hash_of(c);
+            if (g_runs.empty() || h != g_last) g_runs.push_back(h);
+            g_last = h;
+            return true;
+        });
         require(gif.finish());
         frames = gif.frames_written();
     }

@@ -1,7 +1,6 @@
 // Fuzz target: arbitrary key-code streams through the headless viewer. The
 // parameters must stay within their limits and end where a plain model of
 // the key rules puts them, and the last frame must be that model's frame.
-#include <csetjmp>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -10,22 +9,9 @@
 #include "device.h"
 #include "graphics.h"
 #include "headless.h"
-#include "trevin.h"
-
-extern int a, b, fi_st;
-void rysuj_wykres();
-void opis();
-int lissajous_main();
+#include "viewer.h"
 
 namespace {
-
-std::jmp_buf g_end;
-
-// The codes ran out while the viewer waited: leave it there. Its frames on
-// the way hold nothing that needs unwinding.
-void on_event(bgi::headless::Event e, void *) {
-    if (e == bgi::headless::Event::InputEnd) std::longjmp(g_end, 1);
-}
 
 void require(bool ok) {
     if (!ok) std::abort();
@@ -35,7 +21,7 @@ void require(bool ok) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     // The model: the key rules, applied up to and including Escape.
-    int ma = 5, mb = 8, mp = 0;
+    int ma = kStart.a, mb = kStart.b, mp = kStart.fi_st;
     bool escape = false;
     for (std::size_t i = 0; i < size && !escape; ++i) {
         switch (data[i]) {
@@ -53,23 +39,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         mp = mp < 0 ? 0 : mp > 360 ? 360 : mp;
     }
 
-    a = 5, b = 8, fi_st = 0;  // a fresh start of the program
-    bgi::headless::play(data, size);
-    bgi::headless::on_event(on_event, nullptr);
-    bool returned = false;
-    if (setjmp(g_end) == 0) {
-        require(lissajous_main() == 0);
-        returned = true;
-    }
+    restart();  // a fresh start of the program
+    const bgi::headless::Outcome end = bgi::headless::run(lissajous_main, bgi::headless::Keys{data, size, nullptr});
+    const bool returned = end.end == bgi::headless::End::Returned;
     require(returned == escape);
+    require(!returned || end.status == 0);
     require(a == ma && b == mb && fi_st == mp);
 
     // The frame of those parameters, drawn afresh, must be the last one shown.
     const std::vector<std::uint8_t> shown = bgi::dev.pixels;
     cleardevice();
-    uklad(8);
-    rysuj_wykres();
-    opis();
+    klatka();
     require(bgi::dev.pixels == shown);
     return 0;
 }

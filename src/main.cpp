@@ -8,13 +8,14 @@
 
 #include "graphics.h"
 #include "trevin.h"
+#include "viewer.h"
 
-int a = 5;
-int b = 8;
+int a = kStart.a;
+int b = kStart.b;
 double A = 8.0;
 double B = 8.0;
-int fi_st = 0;    // phase in degrees
-double fi = 0.0;  // phase in radians, set by rysuj_wykres
+int fi_st = kStart.fi_st;  // phase in degrees
+double fi = 0.0;           // phase in radians, set by rysuj_wykres
 
 double fx(double t) { return A * std::sin(a * t + fi); }
 double fy(double t) { return B * std::sin(b * t); }
@@ -46,7 +47,7 @@ void opis() {
     pisz(10, 50, "fi_st=", fi_st, 11);
 }
 
-static void klatka() {
+void klatka() {
     uklad(8);
     rysuj_wykres();
     opis();

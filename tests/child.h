@@ -25,8 +25,8 @@ public:
     bool running();
     void kill_now();
     std::string output();  // what it wrote so far (after it ended: all of it)
-    long peak_kb() const { return peak_kb_; }
-    int signal() const { return signal_; }     // the signal that ended it, or 0  // its peak resident memory, once it has ended
+    long peak_kb() const { return peak_kb_; }  // its peak resident memory, once it has ended
+    int signal() const { return signal_; }     // the signal that ended it, or 0
 
 private:
     pid_t pid_ = -1;

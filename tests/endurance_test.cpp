@@ -29,15 +29,16 @@ struct Watch {
     int fd = -1;
 };
 
-// Runs the headless viewer in a child process until its codes run out:
-// start() gives it the codes, each_frame() runs at every complete frame and
-// at_end() when they are used up, before memory is read for the last time.
+// Runs the headless viewer in a child process, so that its memory is its
+// own, until its codes run out: start() gives it the codes, each_frame()
+// runs at every complete frame and at_end() when they are used up, before
+// memory is read for the last time.
 struct Watched {
     Watch w;
     bool read_all = false;
     int status = -1;
 };
-Watched watch_memory(void (*start)(), void (*each_frame)(), void (*at_end)()) {
+Watched watch_memory(bgi::headless::Keys (*start)(), void (*each_frame)(), void (*at_end)()) {
     Watched got;
     int p[2];
     if (pipe(p) != 0) return got;
@@ -45,32 +46,27 @@ Watched watch_memory(void (*start)(), void (*each_frame)(), void (*at_end)()) {
     if (pid < 0) return got;
     if (pid == 0) {
         close(p[0]);
-        static Watch w;
-        static void (*frame_hook)(), (*end_hook)();
-        w.fd = p[1];
-        frame_hook = each_frame;
-        end_hook = at_end;
-        start();
-        bgi::headless::on_event(
-            [](bgi::headless::Event e, void *) {
-                if (e == bgi::headless::Event::Waiting) {
-                    if (frame_hook) frame_hook();
-                    if (++w.frames == 1000) {
-                        w.rss_early = status_kb("RssAnon:");
-                        w.peak_early = status_kb("VmHWM:");
-                    }
-                }
-                if (e == bgi::headless::Event::InputEnd) {
-                    if (end_hook) end_hook();
-                    w.rss_end = status_kb("RssAnon:");
-                    w.peak_end = status_kb("VmHWM:");
-                    if (write(w.fd, &w, sizeof w) != sizeof w) _exit(3);
-                }
-            },
-            nullptr);
+        Watch w;
         alarm(900);
-        lissajous_main();
-        _exit(4);  // the viewer ends in getch when the codes run out
+        // A run ends by unwinding the viewer, which maps the unwinder's
+        // tables the first time: one short run first, so that both readings
+        // include them.
+        bgi::headless::run(lissajous_main, bgi::headless::Keys{});
+        restart();
+        const bgi::headless::Outcome end = bgi::headless::run(lissajous_main, start(), [&](const bgi::Canvas &) {
+            if (each_frame) each_frame();
+            if (++w.frames == 1000) {
+                w.rss_early = status_kb("RssAnon:");
+                w.peak_early = status_kb("VmHWM:");
+            }
+            return true;
+        });
+        if (end.end != bgi::headless::End::InputEnd) _exit(4);
+        if (at_end) at_end();
+        w.rss_end = status_kb("RssAnon:");
+        w.peak_end = status_kb("VmHWM:");
+        if (write(p[1], &w, sizeof w) != sizeof w) _exit(3);
+        _exit(0);
     }
     close(p[1]);
     got.read_all = read(p[0], &got.w, sizeof got.w) == sizeof got.w;
@@ -95,13 +91,13 @@ constexpr long kMillion = LONG_RUN_FRAMES;
 TEST(Endurance, AMillionFramesKeepMemoryFlat) {
     const Watched got = watch_memory(
         [] {
-            std::vector<unsigned char> codes(static_cast<std::size_t>(kMillion - 1));
+            static std::vector<unsigned char> codes(static_cast<std::size_t>(kMillion - 1));
             std::mt19937 rng(1);
             for (auto &c : codes) {
                 c = static_cast<unsigned char>(rng() % 256);
                 if (c == 27) c = 'a';
             }
-            bgi::headless::play(codes.data(), codes.size());
+            return bgi::headless::Keys::of(codes);
         },
         nullptr, nullptr);
     expect_flat(got, kMillion, 64);
@@ -136,7 +132,7 @@ TEST(Endurance, AnimationMemoryDoesNotGrowWithItsFrames) {
             std::FILE *out = std::fopen(g_gif.c_str(), "wb");
             if (!in || !out) _exit(5);
             g_writer = new anim::GifWriter(out, kW, kH);
-            bgi::headless::play_from(in);
+            return bgi::headless::Keys::from(in);
         },
         [] {
             if (!g_writer->frame(bgi::headless::picture(), 40)) _exit(6);

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "device.h"
 #include "graphics.h"
 #include "headless.h"
+#include "headless_png.h"
 
 namespace {
 
@@ -53,30 +55,74 @@ TEST(Calls, StateCarriesAsDocumented) {
     for (int i = 0; i < 640 * 480; ++i) ASSERT_EQ(c.px[i], 0);
 }
 
-TEST(Calls, GetchPlaysTheCodesOnePerWaitAndReportsEachWait) {
-    initwindow(640, 480);
-    const unsigned char codes[] = {0, 72, 255, 'a'};
-    bgi::headless::play(codes, sizeof codes);
-    static int waits;
-    waits = 0;
-    bgi::headless::on_event([](bgi::headless::Event e, void *) { waits += e == bgi::headless::Event::Waiting; },
-                            nullptr);
-    std::vector<int> got;
-    for (int i = 0; i < 4; ++i) got.push_back(getch());
-    EXPECT_EQ(got, (std::vector<int>{0, 72, 255, 97}));
-    EXPECT_EQ(waits, 4);
-    bgi::headless::on_event(nullptr, nullptr);
+// A small program for the runs below: it reads codes until 'q' and
+// returns how many it read.
+std::vector<int> g_got;
+int reader() {
+    initwindow(64, 48);
+    g_got.clear();
+    for (int c; (c = getch()) != 'q';) {
+        g_got.push_back(c);
+        putpixel(static_cast<int>(g_got.size()), 0, 14);
+    }
+    closegraph();
+    return static_cast<int>(g_got.size());
 }
 
-TEST(Calls, EndOfCodesEndsTheProcessWithStatusZero) {
+TEST(Run, PlaysTheCodesOnePerWaitWithAFrameAtEachWaitAndAtClose) {
+    const std::vector<unsigned char> codes = {0, 72, 255, 'a', 'q', 'x'};
+    std::vector<int> lit;  // pixels lit in each frame
+    const auto end = bgi::headless::run(reader, bgi::headless::Keys::of(codes), [&](const bgi::Canvas &c) {
+        int n = 0;
+        for (int x = 0; x < c.w; ++x) n += c.px[x] == 14;
+        lit.push_back(n);
+        return true;
+    });
+    EXPECT_EQ(end.end, bgi::headless::End::Returned);
+    EXPECT_EQ(end.status, 4);
+    EXPECT_EQ(g_got, (std::vector<int>{0, 72, 255, 97}));
+    EXPECT_EQ(lit, (std::vector<int>{0, 1, 2, 3, 4, 4}));  // five waits, then the close
+}
+
+TEST(Run, EndsWhenTheCodesRunOutOrTheHookSaysStopOrTheStreamFails) {
+    const std::vector<unsigned char> codes = {'1', '2'};
+    auto end = bgi::headless::run(reader, bgi::headless::Keys::of(codes));
+    EXPECT_EQ(end.end, bgi::headless::End::InputEnd);
+    EXPECT_EQ(g_got.size(), 2u);
+
+    int frames = 0;
+    end = bgi::headless::run(reader, bgi::headless::Keys::of(codes), [&](const bgi::Canvas &) { return ++frames < 2; });
+    EXPECT_EQ(end.end, bgi::headless::End::Stopped);
+    EXPECT_EQ(frames, 2);
+    EXPECT_EQ(g_got.size(), 1u);
+
+    std::FILE *in = std::tmpfile();
+    std::fputs("abq", in);
+    std::rewind(in);
+    end = bgi::headless::run(reader, bgi::headless::Keys::from(in));
+    EXPECT_EQ(end.end, bgi::headless::End::Returned);
+    EXPECT_EQ(g_got, (std::vector<int>{'a', 'b'}));
+    std::fclose(in);
+
+    std::FILE *unreadable = std::fopen("/dev/null", "w");  // reading it fails
+    end = bgi::headless::run(reader, bgi::headless::Keys::from(unreadable));
+    EXPECT_EQ(end.end, bgi::headless::End::ReadError);
+    std::fclose(unreadable);
+}
+
+TEST(Run, GetchOutsideARunEndsTheProcessWithStatusZero) {
     EXPECT_EXIT(
         {
             initwindow(640, 480);
-            bgi::headless::play(nullptr, 0);
             getch();
             std::exit(3);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+TEST(Run, GetchBeforeInitwindowSaysSo) {
+    bgi::dev.canvas = bgi::Canvas{};  // as before any initwindow
+    EXPECT_EXIT(getch(), ::testing::ExitedWithCode(1), "getch called before initwindow\n$");
 }
 
 TEST(Png, PaletteImageDecodesToThePicture) {

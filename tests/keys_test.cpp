@@ -8,6 +8,7 @@
 #include "keys.h"
 #include "sdl_keys.h"
 #include "web_keys.h"
+#include "win32_keys.h"
 
 namespace {
 
@@ -192,6 +193,31 @@ TEST(WebKeys, TranslationTable) {
         bgi::KeyQueue q;
         EXPECT_EQ(bgi::web_translate(c.key, c.shortcut, q), c.ours) << c.key;
         EXPECT_EQ(drain(q), c.codes) << c.key;
+    }
+}
+
+// WM_KEYDOWN's virtual-key codes, by their values in winuser.h; characters
+// come from WM_CHAR instead, so letters, digits and Escape give nothing here.
+TEST(Win32Keys, TranslationTable) {
+    const struct {
+        const char *name;
+        unsigned vk;
+        std::vector<int> codes;
+    } cases[] = {
+        {"VK_UP", 0x26, {0, 72}},     {"VK_DOWN", 0x28, {0, 80}},    {"VK_LEFT", 0x25, {0, 75}},
+        {"VK_RIGHT", 0x27, {0, 77}},  {"VK_HOME", 0x24, {0, 71}},    {"VK_END", 0x23, {0, 79}},
+        {"VK_PRIOR", 0x21, {0, 73}},  {"VK_NEXT", 0x22, {0, 81}},    {"VK_INSERT", 0x2D, {0, 82}},
+        {"VK_DELETE", 0x2E, {0, 83}}, {"VK_CLEAR", 0x0C, {0, 76}},   {"VK_F1", 0x70, {0, 59}},
+        {"VK_F5", 0x74, {0, 63}},     {"VK_F9", 0x78, {0, 67}},      {"VK_F10", 0x79, {}},
+        {"VK_F12", 0x7B, {}},         {"VK_SHIFT", 0x10, {}},        {"VK_CONTROL", 0x11, {}},
+        {"VK_MENU", 0x12, {}},        {"VK_ESCAPE", 0x1B, {}},       {"VK_RETURN", 0x0D, {}},
+        {"A", 0x41, {}},              {"VK_NUMPAD8", 0x68, {}},      {"VK_LWIN", 0x5B, {}},
+    };
+    for (const auto &c : cases) {
+        bgi::KeyQueue q;
+        bgi::Special s;
+        if (bgi::win32_special(c.vk, &s)) bgi::queue_special(q, s);
+        EXPECT_EQ(drain(q), c.codes) << c.name;
     }
 }
 

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <pty.h>
+#include <dirent.h>
+#include <poll.h>
+#include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -109,7 +113,7 @@ TEST(Snapshot, BadInputGetsOneLineStatusTwoAndNoOutput) {
         {"--delay", "40"},  // only with --animate
         {"--animate", "--delay", "0"}, {"--animate", "--delay", "-40"}, {"--animate", "--delay", "40.5"},
         {"--animate", "--delay", "19"}, {"--animate", "--delay", "655351"}, {"--animate", "--delay=x"},
-        {"--animate", "--delay"}, {"--animate", "--bogus"}, {"-x"},
+        {"--animate", "--delay"}, {"--animate", "--bogus"}, {"-x"}, {"-o", ""},
     };
     for (std::vector<std::string> args : cases) {
         const std::string out = scratch("bad.png");
@@ -137,15 +141,60 @@ TEST(Snapshot, UnwritableFileFailsClearly) {
     }
 }
 
-TEST(Snapshot, FileThatCannotBeFinishedIsRemoved) {
-    // A size limit cuts the animation short after its first few frames.
-    const std::string out = scratch("cut.gif");
-    Child c({"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 16; exec \"$0\" --animate -p 360 -o \"$1\"", SNAPSHOT_BIN,
-             out},
-            this_env());
-    EXPECT_EQ(c.wait(milliseconds(20000)), 1);
-    EXPECT_NE(c.output().find("cannot write " + out), std::string::npos) << c.output();
-    EXPECT_NE(access(out.c_str(), F_OK), 0) << "left a half-written file";
+// Files in the folder of path whose names start with its own after a dot:
+// the temporary files a write leaves behind.
+int leftovers(const std::string &path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = path.substr(0, slash), prefix = "." + path.substr(slash + 1) + ".";
+    int n = 0;
+    if (DIR *d = opendir(dir.c_str())) {
+        while (dirent *e = readdir(d)) n += std::string(e->d_name).rfind(prefix, 0) == 0;
+        closedir(d);
+    }
+    return n;
+}
+
+TEST(Snapshot, AWriteThatCannotBeFinishedLeavesWhatWasThere) {
+    // A size limit cuts the picture or the animation short.
+    for (const char *mode : {"--icon", "--animate"}) {
+        for (const bool existed : {false, true}) {
+            const std::string out = scratch(std::string("cut") + mode + ".img");
+            const std::string before = "the user's own file\n";
+            if (existed) std::ofstream(out, std::ios::binary) << before;
+            Child c({"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 4; exec \"$0\" \"$1\" -p 360 -o \"$2\"", SNAPSHOT_BIN,
+                     mode, out},
+                    this_env());
+            const std::string shown = std::string(mode) + (existed ? " over a file" : "");
+            EXPECT_EQ(c.wait(milliseconds(20000)), 1) << shown;
+            EXPECT_NE(c.output().find("cannot write " + out + ": File too large"), std::string::npos) << c.output();
+            if (existed)
+                EXPECT_EQ(read_file(out), before) << shown << ": the old file was lost";
+            else
+                EXPECT_NE(access(out.c_str(), F_OK), 0) << shown << ": left a half-written file";
+            EXPECT_EQ(leftovers(out), 0) << shown << ": left a temporary file";
+            std::remove(out.c_str());
+        }
+    }
+}
+
+TEST(Snapshot, ReplacesAFileWholeKeepingItsModeAndWritesDashToStdout) {
+    const std::string out = scratch("replaced.png");
+    std::ofstream(out, std::ios::binary) << "old";
+    chmod(out.c_str(), 0640);
+    const Result r = snapshot({"-a", "3", "-o", out});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(decode(read_file(out)), headless_frame(press(72, 2)));
+    struct stat st;
+    ASSERT_EQ(stat(out.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(leftovers(out), 0);
+    std::remove(out.c_str());
+
+    const Result dash = snapshot({"-a", "3", "-o", "-"});
+    ASSERT_EQ(dash.status, 0);
+    EXPECT_EQ(decode(dash.output), headless_frame(press(72, 2)));
+    EXPECT_NE(access("-", F_OK), 0) << "wrote a file named -";
 }
 
 TEST(Snapshot, RefusesToWriteToATerminal) {
@@ -168,6 +217,43 @@ TEST(Snapshot, RefusesToWriteToATerminal) {
         EXPECT_NE(said.find("use -o FILE or a pipe"), std::string::npos) << said;
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     }
+}
+
+TEST(Snapshot, KeysFromATerminalSayHowTheyEnd) {
+    const std::string out = scratch("tty.png");
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        execl(SNAPSHOT_BIN, SNAPSHOT_BIN, "--keys", "-o", out.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    // The line comes first; then a typed 'a' and end of input (Ctrl+D twice:
+    // the first ends the line without a newline).
+    std::string said;
+    const auto until = Clock::now() + milliseconds(20000);
+    // Reads what the terminal shows until the test holds or it closes.
+    auto read_until = [&](bool (*done)(const std::string &)) {
+        char buf[256];
+        while (!done(said) && Clock::now() < until) {
+            pollfd p{master, POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0) continue;
+            const ssize_t k = read(master, buf, sizeof buf);
+            if (k <= 0) return;
+            said.append(buf, static_cast<std::size_t>(k));
+        }
+    };
+    read_until([](const std::string &t) { return t.find('\n') != std::string::npos; });
+    ASSERT_EQ(write(master, "a\x04\x04", 3), 3);
+    read_until([](const std::string &) { return false; });
+    if (Clock::now() >= until) kill(pid, SIGKILL);
+    int st = 0;
+    waitpid(pid, &st, 0);
+    close(master);
+    EXPECT_EQ(said.rfind("lissajous-snapshot: reading key codes from the terminal until end of input", 0), 0u) << said;
+    EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 0) << said;
+    EXPECT_EQ(decode(read_file(out)), headless_frame({'a'}));
+    std::remove(out.c_str());
 }
 
 TEST(Snapshot, GnuFormsOfTheOptions) {

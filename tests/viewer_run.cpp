@@ -1,112 +1,85 @@
-// viewer_run.cpp - child-process runs of the headless viewer.
+// viewer_run.cpp - in-process runs of the headless viewer.
 #include "viewer_run.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "headless.h"
 
 namespace {
 
-int g_fd = -1;
 std::array<int, 11> g_calls{};
-
-void put(const void *p, std::size_t n) {
-    const char *c = static_cast<const char *>(p);
-    while (n) {
-        const ssize_t k = write(g_fd, c, n);
-        if (k <= 0) _exit(111);
-        c += k;
-        n -= static_cast<std::size_t>(k);
-    }
-}
 
 void count_call(const bgi::Call &call) { ++g_calls[static_cast<int>(call.op)]; }
 
-struct Header {
-    char tag;  // 'F' frame, 'R' main returned
-    int kind, a, b, fi_st, result;
-    std::array<int, 11> calls;
-};
-
-void on_event(bgi::headless::Event e, void *) {
-    Header h{'F', static_cast<int>(e), a, b, fi_st, 0, g_calls};
-    g_calls = {};
-    put(&h, sizeof h);
-    const bgi::Canvas &c = bgi::headless::picture();
-    put(c.px, static_cast<std::size_t>(c.w) * c.h);
-}
-
-bool get(int fd, void *p, std::size_t n) {
-    char *c = static_cast<char *>(p);
-    while (n) {
-        const ssize_t k = read(fd, c, n);
-        if (k <= 0) return false;
-        c += k;
-        n -= static_cast<std::size_t>(k);
+// Sends what the process writes to stdout and stderr into a scratch file
+// while it lives, and gives it back.
+class Capture {
+public:
+    Capture() {
+        std::fflush(nullptr);
+        file_ = std::tmpfile();
+        if (!file_) std::abort();
+        out_ = dup(1);
+        err_ = dup(2);
+        dup2(fileno(file_), 1);
+        dup2(fileno(file_), 2);
     }
-    return true;
-}
+    std::string take() {
+        std::fflush(nullptr);
+        dup2(out_, 1);
+        dup2(err_, 2);
+        close(out_);
+        close(err_);
+        std::string text;
+        std::rewind(file_);
+        char buf[4096];
+        std::size_t k;
+        while ((k = std::fread(buf, 1, sizeof buf, file_)) > 0) text.append(buf, k);
+        std::fclose(file_);
+        return text;
+    }
+
+private:
+    std::FILE *file_;
+    int out_, err_;
+};
 
 }  // namespace
 
 ViewerRun run_viewer(const std::vector<unsigned char> &codes) {
-    int data[2], out[2];
-    if (pipe(data) || pipe(out)) std::abort();
-    const pid_t pid = fork();
-    if (pid < 0) std::abort();
-    if (pid == 0) {
-        close(data[0]);
-        close(out[0]);
-        dup2(out[1], 1);
-        dup2(out[1], 2);
-        g_fd = data[1];
-        alarm(60);  // a hung viewer must not hang the tests
-        bgi::headless::play(codes.data(), codes.size());
-        bgi::headless::on_event(on_event, nullptr);
-        bgi::dev.trace = count_call;
-        const int r = lissajous_main();
-        Header h{'R', 0, a, b, fi_st, r, {}};
-        put(&h, sizeof h);
-        std::fflush(nullptr);
-        _exit(0);
-    }
-    close(data[1]);
-    close(out[1]);
     ViewerRun run;
-    Header h;
-    while (get(data[0], &h, sizeof h)) {
-        if (h.tag == 'R') {
-            run.returned = true;
-            run.main_result = h.result;
-            continue;
-        }
-        Frame f{static_cast<Frame::Kind>(h.kind), h.a, h.b, h.fi_st, h.calls, {}};
-        f.px.resize(kW * kH);
-        if (!get(data[0], f.px.data(), f.px.size())) break;
-        if (f.kind == Frame::InputEnd) {
-            run.input_end = true;  // the same picture as the last Waiting frame
-            continue;
-        }
-        if (f.kind == Frame::Closed) run.closed = true;
-        run.frames.push_back(std::move(f));
-    }
-    close(data[0]);
-    char buf[4096];
-    ssize_t k;
-    while ((k = read(out[0], buf, sizeof buf)) > 0) run.output.append(buf, static_cast<std::size_t>(k));
-    close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    restart();
+    g_calls = {};
+    bgi::dev.trace = count_call;
+    Capture capture;
+    const bgi::headless::Outcome end =
+        bgi::headless::run(lissajous_main, bgi::headless::Keys::of(codes), [&](const bgi::Canvas &c) {
+            const bool closing = g_calls[static_cast<int>(bgi::Op::Close)] > 0;
+            Frame f{closing ? Frame::Closed : Frame::Waiting, a, b, fi_st, g_calls, {}};
+            g_calls = {};
+            for (int y = 0; y < c.h; ++y) f.px.insert(f.px.end(), c.px + y * c.stride, c.px + y * c.stride + c.w);
+            run.closed = run.closed || closing;
+            run.frames.push_back(std::move(f));
+            return true;
+        });
+    run.output = capture.take();
+    bgi::dev.trace = nullptr;
+    run.returned = end.end == bgi::headless::End::Returned;
+    run.main_result = run.returned ? end.status : -1;
+    run.input_end = end.end == bgi::headless::End::InputEnd;
     return run;
 }
 
 std::vector<std::uint8_t> headless_frame(const std::vector<unsigned char> &codes) {
-    return run_viewer(codes).frames.back().px;
+    restart();
+    bgi::headless::run(lissajous_main, bgi::headless::Keys::of(codes));
+    const bgi::Canvas &c = bgi::headless::picture();
+    std::vector<std::uint8_t> px;
+    for (int y = 0; y < c.h; ++y) px.insert(px.end(), c.px + y * c.stride, c.px + y * c.stride + c.w);
+    return px;
 }
 
 std::vector<unsigned char> press(unsigned char code, int times) {

@@ -1,5 +1,5 @@
-// viewer_run.h - runs the headless viewer in a child process on a sequence
-// of key codes and collects every frame it completes.
+// viewer_run.h - runs the headless viewer in this process on a sequence of
+// key codes, from its start state, and collects every frame it completes.
 #ifndef TESTS_VIEWER_RUN_H
 #define TESTS_VIEWER_RUN_H
 
@@ -10,19 +10,10 @@
 
 #include "canvas.h"
 #include "device.h"
+#include "viewer.h"
 
 constexpr int kW = 640, kH = 480;
 constexpr const char kCaption[] = "Krzywe Lissajous z wykorzystaniem WinBGI i trevin";
-
-// The viewer's own names (src/main.cpp), for in-process tests.
-extern int a, b, fi_st;
-extern double A, B, fi;
-double fx(double t);
-double fy(double t);
-void rysuj_wykres();
-void pisz(int x, int y, const char *label, int value, int colour);
-void opis();
-int lissajous_main();
 
 struct Frame {
     enum Kind { Waiting, InputEnd, Closed } kind;
@@ -39,7 +30,6 @@ struct ViewerRun {
     bool closed = false;        // closegraph was called
     bool returned = false;      // lissajous_main returned
     int main_result = -1;
-    int exit_status = -1;       // of the child; -1 if killed by a signal
     std::string output;         // what the viewer wrote to stdout and stderr
 };
 

@@ -1,4 +1,4 @@
-// The viewer's frames and key loop, run headless in a child process each.
+// The viewer's frames and key loop, run headless from its start each time.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -78,19 +78,18 @@ TEST(KeyLoop, EscapeDrawsOneMoreFrameThenClosesWithStatusZero) {
     EXPECT_TRUE(run.closed);
     EXPECT_TRUE(run.returned);
     EXPECT_EQ(run.main_result, 0);
-    EXPECT_EQ(run.exit_status, 0);
     EXPECT_FALSE(run.input_end);  // the codes after Escape are never read
     EXPECT_EQ(run.frames[1].count(bgi::Op::Clear), 1);
     EXPECT_EQ(run.frames[1].px, run.frames[0].px);
     EXPECT_EQ(run.output, "");
 }
 
-TEST(KeyLoop, EndOfInputWhileWaitingEndsWithStatusZero) {
+TEST(KeyLoop, EndOfInputWhileWaitingEndsTheRunWithoutClosing) {
     const ViewerRun run = run_viewer({'1'});
     EXPECT_EQ(run.frames.size(), 2u);
     EXPECT_TRUE(run.input_end);
     EXPECT_FALSE(run.closed);
-    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_FALSE(run.returned);
 }
 
 struct KeyCase {
@@ -174,7 +173,6 @@ TEST(KeyLoop, AnyCodesKeepTheParametersWithinLimits) {
         const ViewerRun run = run_viewer(codes);
         ASSERT_EQ(run.frames.size(), codes.size() + 1);
         EXPECT_TRUE(run.input_end);
-        EXPECT_EQ(run.exit_status, 0);
         for (const Frame &f : run.frames) {
             ASSERT_TRUE(f.a >= 1 && f.a <= 10 && f.b >= 1 && f.b <= 10) << f.a << " " << f.b;
             ASSERT_TRUE(f.fi_st >= 0 && f.fi_st <= 360) << f.fi_st;

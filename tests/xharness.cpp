@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "canvas.h"
-#include "headless.h"
+#include "headless_png.h"
 
 Xvfb::Xvfb() {
     int p[2];

@@ -1,8 +1,8 @@
 // lissajous-icons - the program's icons, drawn at build time from its own
 // frame: the viewer runs headless to the state a = 3, b = 2, phase 90, and
 // the drawing calls of its last frame that fall in the square around the
-// curve (columns 160..479, rows 80..399) are drawn again at each icon size,
-// crisp at every size, and written once more as SVG.
+// curve are drawn again at each icon size, crisp at every size, and written
+// once more as SVG.
 //
 // usage: lissajous-icons DIR NAME  writes DIR/NAME-SIZE.png for each size
 // and DIR/NAME.svg
@@ -15,13 +15,15 @@
 #include "canvas.h"
 #include "device.h"
 #include "headless.h"
-
-int lissajous_main();
+#include "headless_png.h"
+#include "viewer.h"
 
 namespace {
 
 constexpr int kSizes[] = {16, 32, 48, 64, 128, 256};
-constexpr int kLeft = 160, kTop = 80, kSide = 320;
+constexpr int kLeft = kIconLeft, kTop = kIconTop, kSide = kIconSide;
+// The state the icons show.
+constexpr State kShown{3, 2, 90};
 
 struct Step {
     bgi::Op op;
@@ -64,7 +66,7 @@ std::string hex(int colour) {
     return s;
 }
 
-[[noreturn]] void write_icons() {
+int write_icons() {
     const std::string base = std::string(g_dir) + "/" + g_name;
     for (int n : kSizes) {
         std::vector<std::uint8_t> px(static_cast<std::size_t>(n) * n, 0);
@@ -80,7 +82,7 @@ std::string hex(int colour) {
         const std::string path = base + "-" + std::to_string(n) + ".png";
         if (!bgi::headless::encode_png(c, png) || !write(path, png.data(), png.size())) {
             std::fprintf(stderr, "lissajous-icons: cannot write %s\n", path.c_str());
-            std::_Exit(1);
+            return 1;
         }
     }
     // The same steps as vector paths, one per colour run of lines.
@@ -108,13 +110,9 @@ std::string hex(int colour) {
     svg += "</svg>\n";
     if (!write(base + ".svg", svg.data(), svg.size())) {
         std::fprintf(stderr, "lissajous-icons: cannot write %s.svg\n", base.c_str());
-        std::_Exit(1);
+        return 1;
     }
-    std::_Exit(0);
-}
-
-void on_event(bgi::headless::Event e, void *) {
-    if (e != bgi::headless::Event::Waiting) write_icons();
+    return 0;
 }
 
 }  // namespace
@@ -126,14 +124,9 @@ int main(int argc, char **argv) {
     }
     g_dir = argv[1];
     g_name = argv[2];
-    // a 5 -> 3, b 8 -> 2, phase 0 -> 90
-    std::vector<unsigned char> codes;
-    for (int i = 0; i < 2; ++i) codes.insert(codes.end(), {0, 72});
-    for (int i = 0; i < 6; ++i) codes.insert(codes.end(), {0, 75});
-    codes.insert(codes.end(), 90, 'a');
+    const std::vector<unsigned char> codes = keys_reaching(kShown);
     bgi::dev.trace = trace;
-    bgi::headless::play(codes.data(), codes.size());
-    bgi::headless::on_event(on_event, nullptr);
-    lissajous_main();
-    return 1;
+    bgi::headless::run(lissajous_main, bgi::headless::Keys::of(codes));
+    bgi::dev.trace = nullptr;
+    return write_icons();
 }

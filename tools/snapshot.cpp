@@ -14,13 +14,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "gif.h"
 #include "headless.h"
-
-int lissajous_main();
+#include "headless_png.h"
+#include "viewer.h"
 
 namespace {
 
@@ -62,89 +63,84 @@ long parse_long(const char *opt, const char *text, long lo, long hi) {
     return v;
 }
 
-const char *g_out = nullptr;  // null: stdout
-bool g_icon = false;
-bool g_created = false;          // g_out is a regular file of ours, to remove on failure
-std::FILE *g_file = nullptr;     // where an animation goes as it is drawn
-anim::GifWriter *g_gif = nullptr;
-long g_delay = 40;
+// Where the picture goes. A regular file (or a new one) is written under a
+// temporary name in its folder and renamed into place only when complete,
+// so that a failed write leaves what was there before; devices, pipes and
+// stdout are written directly.
+class Output {
+public:
+    explicit Output(const char *path) : path_(path) {}
+    const char *name() const { return path_ ? path_ : "stdout"; }
 
-// The square the curve stays within: columns 160..479, rows 80..399.
-bgi::Canvas icon_of(const bgi::Canvas &c) {
-    return bgi::Canvas{c.px + 80 * c.stride + 160, 320, 320, c.stride};
-}
-
-const bgi::Canvas &shown() {
-    static bgi::Canvas c;
-    c = g_icon ? icon_of(bgi::headless::picture()) : bgi::headless::picture();
-    return c;
-}
-
-[[noreturn]] void write_failed(int err) {
-    std::fprintf(stderr, "lissajous-snapshot: cannot write %s: %s\n", g_out ? g_out : "stdout",
-                 std::strerror(err ? err : EIO));
-    if (g_created) std::remove(g_out);  // never a device or a pipe that was named
-    std::_Exit(1);
-}
-
-std::FILE *open_output() {
-    std::FILE *f = g_out ? std::fopen(g_out, "wb") : stdout;
-    if (!f) write_failed(errno);
-    struct stat st;
-    g_created = g_out && fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
-    return f;
-}
-
-bool close_output(std::FILE *f) { return (g_out ? std::fclose(f) : std::fflush(f)) == 0; }
-
-// Writes the picture as it stands and ends the process with the outcome.
-[[noreturn]] void write_png_and_exit() {
-    std::vector<unsigned char> png;
-    if (!bgi::headless::encode_png(shown(), png)) {
-        std::fprintf(stderr, "lissajous-snapshot: cannot encode the PNG\n");
-        std::_Exit(1);
+    std::FILE *open() {
+        if (!path_) return file_ = stdout;
+        struct stat st;
+        const bool exists = stat(path_, &st) == 0;
+        if (exists && !S_ISREG(st.st_mode)) {
+            file_ = std::fopen(path_, "wb");
+            if (!file_) fail(errno);
+            return file_;
+        }
+        // Through a symbolic link the file it names is replaced, not the link.
+        char *real = exists ? realpath(path_, nullptr) : nullptr;
+        final_ = real ? real : path_;
+        std::free(real);
+        const std::size_t slash = final_.rfind('/');
+        const std::string dir = slash == std::string::npos ? "" : final_.substr(0, slash + 1);
+        const std::string base = slash == std::string::npos ? final_ : final_.substr(slash + 1);
+        temp_ = dir + "." + base + ".XXXXXX";
+        const int fd = mkstemp(&temp_[0]);
+        if (fd < 0) {
+            temp_.clear();
+            fail(errno);
+        }
+        // The mode a plain create would give, or the old file's.
+        mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fd, exists ? st.st_mode & 07777 : 0666 & ~mask);
+        file_ = fdopen(fd, "wb");
+        if (!file_) fail(errno);
+        return file_;
     }
-    std::FILE *f = open_output();
-    errno = 0;
-    const bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
-    const int err = errno;
-    if (!close_output(f) || !ok) write_failed(err ? err : errno);
-    std::_Exit(0);
-}
 
-[[noreturn]] void finish_gif_and_exit() {
-    errno = 0;
-    const bool ok = g_gif->finish();
-    const int err = errno;
-    if (!close_output(g_file) || !ok) write_failed(err ? err : errno);
-    std::_Exit(0);
-}
-
-void add_frame() {
-    if (!g_gif) g_gif = new anim::GifWriter(g_file, shown().w, shown().h);
-    errno = 0;
-    if (!g_gif->frame(shown(), g_delay)) write_failed(errno);
-}
-
-void on_event(bgi::headless::Event e, void *) {
-    using bgi::headless::Event;
-    if (e == Event::InputEnd && bgi::headless::read_error()) {
-        std::fprintf(stderr, "lissajous-snapshot: cannot read the key codes: %s\n", std::strerror(errno));
-        if (g_created) std::remove(g_out);
-        std::_Exit(2);
+    // Flushes and closes, then puts the file in place; false on failure.
+    bool close(int *err) {
+        errno = 0;
+        const bool ok = path_ ? std::fclose(file_) == 0 : std::fflush(file_) == 0;
+        file_ = nullptr;
+        if (ok && !temp_.empty() && std::rename(temp_.c_str(), final_.c_str()) != 0) {
+            *err = errno;
+            return false;
+        }
+        if (ok) temp_.clear();
+        *err = errno;
+        return ok;
     }
-    if (!g_file) {
-        if (e != Event::Waiting) write_png_and_exit();
-        return;
-    }
-    // A frame is complete whenever the viewer waits, and after Escape when
-    // it closes; at the end of input the last wait took the last frame.
-    if (e != Event::InputEnd) add_frame();
-    if (e != Event::Waiting) finish_gif_and_exit();
-}
 
-void repeat(std::vector<unsigned char> &codes, int times, std::initializer_list<unsigned char> key) {
-    for (int i = 0; i < times; ++i) codes.insert(codes.end(), key);
+    // Says why on stderr, removes what is ours and ends with status 1.
+    [[noreturn]] void fail(int err) {
+        std::fprintf(stderr, "lissajous-snapshot: cannot write %s: %s\n", name(), std::strerror(err ? err : EIO));
+        discard();
+        std::exit(1);
+    }
+
+    void discard() {
+        if (file_ && file_ != stdout) std::fclose(file_);
+        file_ = nullptr;
+        if (!temp_.empty()) std::remove(temp_.c_str());
+        temp_.clear();
+    }
+
+private:
+    const char *path_;
+    std::FILE *file_ = nullptr;
+    std::string final_, temp_;
+};
+
+// The frame as written: whole, or the square around the curve.
+bgi::Canvas shown(const bgi::Canvas &c, bool icon) {
+    if (!icon) return c;
+    return bgi::Canvas{c.px + kIconTop * c.stride + kIconLeft, kIconSide, kIconSide, c.stride};
 }
 
 enum { kIcon = 256, kKeys, kAnimate, kDelay, kVersion };
@@ -159,7 +155,10 @@ int main(int argc, char **argv) {
         {"help", no_argument, nullptr, 'h'},            {"version", no_argument, nullptr, kVersion},
         {nullptr, 0, nullptr, 0},
     };
-    long a = 5, b = 8, p = 0;
+    long a = kStart.a, b = kStart.b, p = kStart.fi_st;
+    const char *out_path = nullptr;  // null: stdout
+    bool icon = false;
+    long delay = 40;
     bool keys = false, params = false, animate = false, delay_given = false;
     opterr = 0;  // our own messages
     int opt;
@@ -169,12 +168,12 @@ int main(int argc, char **argv) {
             case 'a': a = parse_long("-a", optarg, 1, 10), params = true; break;
             case 'b': b = parse_long("-b", optarg, 1, 10), params = true; break;
             case 'p': p = parse_long("-p", optarg, 0, 360), params = true; break;
-            case 'o': g_out = optarg; break;
-            case kIcon: g_icon = true; break;
+            case 'o': out_path = optarg; break;
+            case kIcon: icon = true; break;
             case kKeys: keys = true; break;
             case kAnimate: animate = true; break;
             case kDelay:
-                g_delay = parse_long("--delay", optarg, anim::kMinDelayMs, anim::kMaxDelayMs);
+                delay = parse_long("--delay", optarg, anim::kMinDelayMs, anim::kMaxDelayMs);
                 delay_given = true;
                 break;
             case 'h': std::fputs(kUsage, stdout); return 0;
@@ -186,27 +185,63 @@ int main(int argc, char **argv) {
                 usage_error(std::string("unknown option '") + name + "'");
         }
     }
+    if (out_path && !*out_path) usage_error("option -o needs a file name, not ''");
+    if (out_path && !std::strcmp(out_path, "-")) out_path = nullptr;  // standard output
     if (optind < argc) usage_error(std::string("unexpected argument '") + argv[optind] + "'");
     if (keys && params) usage_error("--keys does not go with -a, -b or -p");
     if (delay_given && !animate) usage_error("--delay goes only with --animate");
-    if (!g_out && isatty(STDOUT_FILENO))
+    if (!out_path && isatty(STDOUT_FILENO))
         usage_error(std::string("will not write a ") + (animate ? "GIF" : "PNG") +
                     " to a terminal; use -o FILE or a pipe");
 
-    std::vector<unsigned char> codes;
-    if (!keys) {
-        repeat(codes, static_cast<int>(5 - a), {0, 72});  // up: a - 1
-        repeat(codes, static_cast<int>(a - 5), {0, 80});  // down: a + 1
-        repeat(codes, static_cast<int>(8 - b), {0, 75});  // left: b - 1
-        repeat(codes, static_cast<int>(b - 8), {0, 77});  // right: b + 1
-        repeat(codes, static_cast<int>(p), {'a'});        // phase + 1
+    if (keys && isatty(STDIN_FILENO))
+        std::fputs("lissajous-snapshot: reading key codes from the terminal until end of input (Ctrl+D)\n", stderr);
+
+    const std::vector<unsigned char> codes =
+        keys ? std::vector<unsigned char>{}
+             : keys_reaching(State{static_cast<int>(a), static_cast<int>(b), static_cast<int>(p)});
+    // Key codes from stdin are read as the viewer asks for them: any number
+    // of them in constant memory.
+    const bgi::headless::Keys source = keys ? bgi::headless::Keys::from(stdin) : bgi::headless::Keys::of(codes);
+
+    Output out(out_path);
+    std::unique_ptr<anim::GifWriter> gif;
+    int err = 0;
+    bgi::headless::FrameHook each_frame;
+    if (animate) {
+        // Every frame is encoded as it is drawn, the file opened first.
+        std::FILE *f = out.open();
+        each_frame = [&](const bgi::Canvas &c) {
+            const bgi::Canvas frame = shown(c, icon);
+            if (!gif) gif = std::make_unique<anim::GifWriter>(f, frame.w, frame.h);
+            errno = 0;
+            if (gif->frame(frame, delay)) return true;
+            err = errno;
+            return false;
+        };
     }
-    if (animate) g_file = open_output();
-    if (keys)
-        bgi::headless::play_from(stdin);  // as the viewer asks: any number of codes in constant memory
-    else
-        bgi::headless::play(codes.data(), codes.size());
-    bgi::headless::on_event(on_event, nullptr);
-    lissajous_main();
-    return 1;  // not reached: the viewer ends in getch or closegraph
+    const bgi::headless::Outcome end = bgi::headless::run(lissajous_main, source, each_frame);
+    if (end.end == bgi::headless::End::ReadError) {
+        std::fprintf(stderr, "lissajous-snapshot: cannot read the key codes: %s\n", std::strerror(errno));
+        out.discard();
+        return 2;
+    }
+    if (end.end == bgi::headless::End::Stopped) out.fail(err);
+    if (animate) {
+        errno = 0;
+        const bool ok = gif->finish();
+        err = errno;
+        if (!ok) out.fail(err);
+    } else {
+        std::vector<unsigned char> png;
+        if (!bgi::headless::encode_png(shown(bgi::headless::picture(), icon), png)) {
+            std::fprintf(stderr, "lissajous-snapshot: cannot encode the PNG\n");
+            return 1;
+        }
+        std::FILE *f = out.open();
+        errno = 0;
+        if (std::fwrite(png.data(), 1, png.size(), f) != png.size()) out.fail(errno);
+    }
+    if (!out.close(&err)) out.fail(err);
+    return 0;
 }

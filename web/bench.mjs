@@ -25,8 +25,8 @@ const ours = [], theirs = [];
 for (let i = 0; i < 15; ++i) {
   const page = await browser.browser.newPage();
   await page.goto('file://' + browser.file, { waitUntil: 'load' });
-  await page.waitForFunction(() => Module.lissajous && Module.lissajous.firstFrameAt > 0);
-  ours.push(await page.evaluate(() => Module.lissajous.firstFrameAt));
+  await page.waitForFunction(() => Module.bgi && Module.bgi.firstFrameAt > 0);
+  ours.push(await page.evaluate(() => Module.bgi.firstFrameAt));
   await page.goto('file://' + minimal, { waitUntil: 'load' });
   theirs.push(await page.evaluate(() => window.firstFrameAt));
   await page.close();
@@ -35,7 +35,7 @@ for (let i = 0; i < 15; ++i) {
 // Key event to canvas updated, over 400 keys; then 3 s of waiting.
 const page = await browser.page();
 for (let i = 0; i < 400; ++i) await tap(page, i % 2 ? char('a') : char('z'));
-const latencies = await page.evaluate(() => Module.lissajous.latencies);
+const latencies = await page.evaluate(() => Module.bgi.latencies);
 // Main-thread task time over 3 s of waiting, on our page and on the minimal
 // one that does nothing at all (what the measuring itself costs).
 async function idleMs(p) {

@@ -1,0 +1,194 @@
+// sdl.cpp - backend hooks on an SDL2 window.
+//
+// The canvas is shown 1:1 at the window's top-left through SDL's window
+// surface, blitted from an 8-bit palette surface over the canvas memory.
+// With framebuffer acceleration off, SDL uses the native X11 framebuffer
+// (MIT-SHM) rather than an OpenGL renderer: exact pixels, a fraction of the
+// memory and start-up time.
+#include <SDL.h>
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "device.h"
+#include "pacer.h"
+#include "sdl_keys.h"
+
+namespace bgi {
+namespace {
+
+SDL_Window *g_win = nullptr;
+SDL_Surface *g_src = nullptr;  // the canvas as an 8-bit palette surface
+Pacer g_pacer;
+int g_shown_w = -1, g_shown_h = -1;
+// How long the X server may take to complete a connection's setup before
+// we call it silent: tens of round trips even over a slow forwarded link,
+// and nothing of our own start-up (loading libraries, SDL's set-up) counts.
+constexpr auto kAnswerDeadline = std::chrono::seconds(10);
+
+[[noreturn]] void fail(const std::string &why) {
+    std::fprintf(stderr, "%s: cannot open the graphics window: %s\n", program_name(), why.c_str());
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+std::string display_name() {
+    const char *d = std::getenv("DISPLAY");
+    return d && *d ? d : "";
+}
+
+// Connects to the X server once and waits for its answer to the connection
+// setup, under a deadline: a server that accepts the connection and never
+// answers would otherwise block SDL_Init for ever. A server that is not
+// there fails at once.
+void probe_x11(const std::string &display) {
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> lock(m);
+        if (!cv.wait_for(lock, kAnswerDeadline, [&] { return done; }))
+            fail("display " + display + " does not answer");
+    });
+    Display *d = XOpenDisplay(display.c_str());
+    {
+        std::lock_guard<std::mutex> lock(m);
+        done = true;
+    }
+    cv.notify_one();
+    watchdog.join();
+    if (!d) fail("cannot connect to X display " + display);
+    XCloseDisplay(d);
+}
+
+void init_video() {
+    const std::string display = display_name();
+    const char *wayland = std::getenv("WAYLAND_DISPLAY");
+    const char *chosen = std::getenv("SDL_VIDEODRIVER");
+    if (display.empty() && !(wayland && *wayland) && !chosen)
+        fail("no display to show it on (DISPLAY is not set)");
+    // Only the driver the environment names: a failed X11 connection must
+    // not fall through to other drivers and their own messages.
+    if (!chosen) SDL_SetHint(SDL_HINT_VIDEODRIVER, display.empty() ? "wayland" : "x11");
+    if (!display.empty() && (!chosen || !std::strcmp(chosen, "x11"))) probe_x11(display);
+
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::string why = SDL_GetError();
+        if (!display.empty())
+            why = "cannot connect to X display " + display +
+                  (why == "x11 not available" ? std::string() : " (" + why + ")");
+        fail(why);
+    }
+    const char *driver = SDL_GetCurrentVideoDriver();
+    if (!driver || !std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy"))
+        fail(std::string("no display to show it on (only SDL's invisible '") +
+             (driver ? driver : "?") + "' driver is available)");
+}
+
+void present() {
+    SDL_Surface *s = SDL_GetWindowSurface(g_win);
+    if (!s) return;
+    if (s->w != g_shown_w || s->h != g_shown_h) {
+        // New or resized surface: black around the picture, which stays put.
+        SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+        g_shown_w = s->w;
+        g_shown_h = s->h;
+    }
+    SDL_Rect at{0, 0, g_src->w, g_src->h};
+    SDL_BlitSurface(g_src, nullptr, s, &at);
+    SDL_UpdateWindowSurface(g_win);
+    g_pacer.shown();
+}
+
+[[noreturn]] void quit_now() {
+    SDL_Quit();
+    std::exit(0);
+}
+
+void handle(const SDL_Event &e) {
+    switch (e.type) {
+        case SDL_QUIT: quit_now();
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_CLOSE: quit_now();
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED: present(); break;
+                default: break;
+            }
+            break;
+        default: sdl_translate(e, dev.keys); break;
+    }
+}
+
+}  // namespace
+
+void backend_open(int width, int height) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl+C in the terminal stays a signal
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");  // a viewer waiting for a key keeps nothing awake
+    init_video();
+    g_win = SDL_CreateWindow("Windows BGI", 0, 0, width, height, SDL_WINDOW_RESIZABLE);
+    if (!g_win) fail(SDL_GetError());
+    g_src = SDL_CreateRGBSurfaceWithFormatFrom(dev.canvas.px, width, height, 8, dev.canvas.stride,
+                                               SDL_PIXELFORMAT_INDEX8);
+    if (!g_src) fail(SDL_GetError());
+    SDL_Color colours[16];
+    for (int i = 0; i < 16; ++i)
+        colours[i] = SDL_Color{static_cast<Uint8>(kPalette[i] >> 16),
+                               static_cast<Uint8>(kPalette[i] >> 8),
+                               static_cast<Uint8>(kPalette[i]), 255};
+    SDL_SetPaletteColors(g_src->format->palette, colours, 0, 16);
+    if (!SDL_GetWindowSurface(g_win)) fail(SDL_GetError());
+    present();
+}
+
+void backend_title(const char *title) {
+    std::string utf8(std::strlen(title) * 3 + 1, '\0');
+    utf8_from_cp1250(title, &utf8[0], utf8.size());
+    if (g_win) SDL_SetWindowTitle(g_win, utf8.c_str());
+}
+
+void backend_drawn() {
+    if (g_win && g_pacer.drawn(SDL_GetTicks64())) present();  // long drawing: show it at display rate
+}
+
+void backend_wait() {
+    SDL_Event e;
+    // Keys already pending are worked off without showing frames that the
+    // next one replaces at once, unless the screen is a refresh behind.
+    while (SDL_PollEvent(&e)) {
+        handle(e);
+        if (dev.keys.count) {
+            if (g_pacer.behind(SDL_GetTicks64())) present();
+            return;
+        }
+    }
+    if (g_pacer.dirty) present();
+    while (!dev.keys.count) {
+        if (!SDL_WaitEvent(&e)) {
+            std::fprintf(stderr, "%s: lost the graphics window: %s\n", program_name(), SDL_GetError());
+            std::exit(1);
+        }
+        handle(e);
+    }
+}
+
+void backend_close() {
+    if (g_win) SDL_DestroyWindow(g_win);
+    if (g_src) SDL_FreeSurface(g_src);
+    g_win = nullptr;
+    g_src = nullptr;
+    SDL_Quit();
+}
+
+}  // namespace bgi

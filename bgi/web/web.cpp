@@ -1,0 +1,109 @@
+// web.cpp - backend hooks in a web page (Emscripten).
+//
+// The page gives a canvas, which web.js sizes to the picture. The picture is
+// shown there 1:1 whenever getch waits; getch sleeps through Asyncify until
+// a key event has queued a code, so a waiting program uses no CPU and runs
+// no timer. Key events are translated by web_keys.* into the core's queue.
+#include <emscripten.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "device.h"
+#include "web_keys.h"
+
+extern "C" {
+// From web.js.
+void lj_open(int width, int height);
+void lj_title(const char *utf8);
+// The rectangle x, y, w, h of the picture changed since the last call.
+void lj_present(const std::uint32_t *rgba, int width, int height, int x, int y, int w, int h);
+void lj_wait();  // returns after a key event (Asyncify)
+void lj_closed();
+}
+
+namespace bgi {
+namespace {
+
+std::vector<std::uint32_t> g_rgba;  // the picture as the canvas takes it
+std::vector<std::uint8_t> g_shown;  // the colour indices it was made from
+std::uint32_t g_colours[16];        // palette as RGBA bytes in memory order
+bool g_dirty = true;
+
+// Only the pixels that changed since the last picture are converted, eight
+// at a time: a frame after a key redraws everything, but most of it is the
+// same black and the same axes.
+void present() {
+    const Canvas &c = dev.canvas;
+    int top = c.h, bottom = -1, left = c.w, right = -1;
+    for (int y = 0; y < c.h; ++y) {
+        const std::uint8_t *src = c.px + static_cast<long long>(y) * c.stride;
+        std::uint8_t *old = &g_shown[static_cast<std::size_t>(y) * c.w];
+        std::uint32_t *dst = &g_rgba[static_cast<std::size_t>(y) * c.w];
+        for (int x = 0; x < c.w; x += 8) {
+            const int n = c.w - x < 8 ? c.w - x : 8;
+            if (n == 8) {
+                std::uint64_t now, was;
+                std::memcpy(&now, src + x, 8);
+                std::memcpy(&was, old + x, 8);
+                if (now == was) continue;
+            } else if (std::memcmp(src + x, old + x, static_cast<std::size_t>(n)) == 0) {
+                continue;
+            }
+            for (int i = x; i < x + n; ++i) dst[i] = g_colours[src[i] & 15];
+            std::memcpy(old + x, src + x, static_cast<std::size_t>(n));
+            if (x < left) left = x;
+            if (x + n - 1 > right) right = x + n - 1;
+            if (y < top) top = y;
+            bottom = y;
+        }
+    }
+    if (right < 0) left = top = 0, right = bottom = -1;  // nothing changed
+    lj_present(g_rgba.data(), c.w, c.h, left, top, right - left + 1, bottom - top + 1);
+    g_dirty = false;
+}
+
+}  // namespace
+
+void backend_open(int width, int height) {
+    for (int i = 0; i < 16; ++i) {
+        const std::uint32_t rgb = kPalette[i];
+        const unsigned char bytes[4] = {static_cast<unsigned char>(rgb >> 16), static_cast<unsigned char>(rgb >> 8),
+                                        static_cast<unsigned char>(rgb), 255};
+        std::memcpy(&g_colours[i], bytes, 4);
+    }
+    g_rgba.assign(static_cast<std::size_t>(width) * height, g_colours[0]);
+    g_shown.assign(static_cast<std::size_t>(width) * height, 0xFF);  // nothing shown yet
+    lj_open(width, height);
+    present();
+}
+
+void backend_title(const char *title) {
+    std::string utf8(std::strlen(title) * 3 + 1, '\0');
+    utf8_from_cp1250(title, &utf8[0], utf8.size());
+    lj_title(utf8.c_str());
+}
+
+void backend_drawn() { g_dirty = true; }
+
+void backend_wait() {
+    if (g_dirty) present();
+    while (!dev.keys.count) lj_wait();
+}
+
+void backend_close() {
+    if (g_dirty) present();
+    lj_closed();
+}
+
+}  // namespace bgi
+
+// A keydown (or an on-screen key) from the page: true if it was the
+// program's. Called while the program sleeps in getch, or before it starts.
+extern "C" EMSCRIPTEN_KEEPALIVE int lj_key(const char *key, int shortcut) {
+    return bgi::web_translate(key, shortcut != 0, bgi::dev.keys) ? 1 : 0;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int lj_queued() { return bgi::dev.keys.count; }

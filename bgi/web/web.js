@@ -1,0 +1,86 @@
+// web.js - the page side of the web backend: the canvas and its keyboard,
+// and the Asyncify sleep of getch. The page gives the canvas as
+// Module.canvas (or an element with id "screen"); Module.bgi is then this
+// object, whose key() and keyEvent() other controls of the page may call,
+// and Module.onClosed, if the page sets it, runs after closegraph.
+mergeInto(LibraryManager.library, {
+  $LJ: {
+    ctx: null,
+    wake: null,      // resumes getch's sleep
+    keyAt: 0,        // when the key being worked off was pressed
+    latencies: [],   // keydown to putImageData, ms: the last kLatencies keys
+    kLatencies: 512,
+    ended: false,
+    image: null,     // the ImageData over the program's picture
+    name: 0,         // the key's name for lj_key, in the program's memory
+    firstFrameAt: 0, // performance.now() of the first picture shown
+    // A key by its KeyboardEvent.key name: true if it was the program's.
+    key: function (name, shortcut) {
+      if (LJ.ended) return false;
+      var at = performance.now();
+      // Straight into the program, which may be asleep in getch meanwhile.
+      stringToUTF8(name, LJ.name, 64);
+      var handled = _lj_key(LJ.name, shortcut ? 1 : 0);
+      if (handled && LJ.wake && _lj_queued() > 0) {
+        var wake = LJ.wake;
+        LJ.wake = null;
+        LJ.keyAt = at;
+        wake();
+      }
+      return handled !== 0;
+    },
+    // A keydown event: the program's keys stop there, the browser's
+    // shortcuts (Ctrl or Meta) go on to the browser.
+    keyEvent: function (e) {
+      var shortcut = (e.ctrlKey || e.metaKey) && !e.getModifierState('AltGraph');
+      if (LJ.key(e.key, shortcut)) e.preventDefault();
+    },
+  },
+
+  lj_open__deps: ['$LJ', 'malloc'],
+  lj_open: function (width, height) {
+    var canvas = Module['canvas'] || document.getElementById('screen');
+    canvas.width = width;
+    canvas.height = height;
+    LJ.ctx = canvas.getContext('2d', { alpha: false });
+    LJ.name = _malloc(64);
+    Module['bgi'] = LJ;
+    canvas.addEventListener('keydown', LJ.keyEvent);
+    canvas.addEventListener('pointerdown', function () { canvas.focus(); });
+    canvas.focus();
+    if (Module['onOpen']) Module['onOpen'](LJ);
+  },
+
+  lj_title__deps: ['$LJ'],
+  lj_title: function (utf8) {
+    document.title = UTF8ToString(utf8);
+  },
+
+  lj_present__deps: ['$LJ'],
+  lj_present: function (rgba, width, height, x, y, w, h) {
+    if (w > 0 && h > 0) {
+      // One view of the program's picture for the whole run (its memory never grows).
+      if (!LJ.image) LJ.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
+      LJ.ctx.putImageData(LJ.image, 0, 0, x, y, w, h);
+    }
+    if (!LJ.firstFrameAt) LJ.firstFrameAt = performance.now();
+    if (LJ.keyAt) {
+      LJ.latencies.push(performance.now() - LJ.keyAt);
+      if (LJ.latencies.length > LJ.kLatencies) LJ.latencies.splice(0, LJ.latencies.length - LJ.kLatencies);
+      LJ.keyAt = 0;
+    }
+  },
+
+  lj_wait__deps: ['$LJ'],
+  lj_wait: function () {
+    return Asyncify.handleSleep(function (wakeUp) {
+      LJ.wake = wakeUp;
+    });
+  },
+
+  lj_closed__deps: ['$LJ'],
+  lj_closed: function () {
+    LJ.ended = true;
+    if (Module['onClosed']) Module['onClosed']();
+  },
+});

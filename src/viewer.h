@@ -1,0 +1,50 @@
+// viewer.h - the viewer's state and frame (main.cpp), for the programs that
+// drive it without its window: the snapshot tool, the icons, the tests, the
+// fuzzers, the benchmarks and the page's start from a link.
+#ifndef VIEWER_H
+#define VIEWER_H
+
+#include <vector>
+
+// The parameters, as main.cpp defines them.
+extern int a;
+extern int b;
+extern double A;
+extern double B;
+extern int fi_st;  // phase in degrees
+extern double fi;  // phase in radians, set by rysuj_wykres
+
+double fx(double t);
+double fy(double t);
+void rysuj_wykres();
+void pisz(int x, int y, const char *label, int value, int colour);
+void opis();
+// One frame as the key loop draws it: the axes, the curve, the texts.
+void klatka();
+
+// main, in the programs that compile main.cpp with it renamed.
+int lissajous_main();
+
+// The three parameters the keys change.
+struct State {
+    int a, b, fi_st;
+};
+constexpr State kStart{5, 8, 0};
+constexpr State kLowest{1, 1, 0};
+constexpr State kHighest{10, 10, 360};
+
+// The state clamped into the limits, as the key loop keeps it.
+State clamped(State s);
+// The key codes that take the key loop from one state to another (clamped):
+// arrows for a and b, then a or z for the phase, one press per step.
+std::vector<unsigned char> keys_reaching(State to, State from = kStart);
+
+// Puts the parameters back where the program starts, for a process that
+// runs the viewer more than once.
+void restart();
+
+// The square the curve stays within at every state: columns 160..479,
+// rows 80..399 (the amplitudes of 8 units about the centre).
+constexpr int kIconLeft = 160, kIconTop = 80, kIconSide = 320;
+
+#endif
