@@ -5,7 +5,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 VERSION := $(shell grep -m1 -o 'lissajous VERSION [0-9.]*' CMakeLists.txt | cut -d' ' -f3)
 
-.PHONY: all run test clean pictures bench fuzz-build fuzz-corpus package web
+.PHONY: all run test clean pictures bench fuzz-build fuzz-corpus package package-files web
 
 all: run
 
@@ -34,24 +34,30 @@ test:
 FUZZ_SECONDS ?= 30
 
 # dist/lissajous_VERSION_amd64.deb and dist/lissajous-VERSION-windows-x86_64.zip,
-# built with Debian's hardening flags.
+# built with Debian's hardening flags. package-files builds them with what is
+# installed (DIST and PACKAGE_BUILD say where), as the package test does.
+DIST ?= dist
+PACKAGE_BUILD ?= build-package
 package:
 	@scripts/install-deps package
-	rm -rf build-package build-package-win
+	@$(MAKE) --no-print-directory package-files
+
+package-files:
+	rm -rf $(PACKAGE_BUILD) $(PACKAGE_BUILD)-win
 	export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
 	CXXFLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
 	  LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
-	  cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DLISSAJOUS_TESTS=OFF -DLISSAJOUS_WINDOWS=OFF
-	cmake --build build-package -j $(JOBS)
-	cmake -S . -B build-package-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
-	  -DLISSAJOUS_TESTS=OFF -DLISSAJOUS_ICO=$(CURDIR)/build-package/icons/lissajous.ico
-	cmake --build build-package-win -j $(JOBS)
-	mkdir -p dist
-	cd build-package && cpack -G DEB -B $(CURDIR)/dist/.cpack >/dev/null
-	cd build-package-win && cpack -G ZIP -B $(CURDIR)/dist/.cpack >/dev/null
-	mv dist/.cpack/lissajous_$(VERSION)_amd64.deb dist/.cpack/lissajous-$(VERSION)-windows-x86_64.zip dist/
-	rm -rf dist/.cpack
-	@ls -l dist
+	  cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DLISSAJOUS_TESTS=OFF -DLISSAJOUS_WINDOWS=OFF
+	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	cmake -S . -B $(PACKAGE_BUILD)-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
+	  -DLISSAJOUS_TESTS=OFF -DLISSAJOUS_ICO=$(abspath $(PACKAGE_BUILD))/icons/lissajous.ico
+	cmake --build $(PACKAGE_BUILD)-win -j $(JOBS)
+	mkdir -p $(DIST)
+	cd $(PACKAGE_BUILD) && cpack -G DEB -B $(abspath $(DIST))/.cpack >/dev/null
+	cd $(PACKAGE_BUILD)-win && cpack -G ZIP -B $(abspath $(DIST))/.cpack >/dev/null
+	mv $(DIST)/.cpack/lissajous_$(VERSION)_amd64.deb $(DIST)/.cpack/lissajous-$(VERSION)-windows-x86_64.zip $(DIST)/
+	rm -rf $(DIST)/.cpack
+	@ls -l $(DIST)
 
 # build-web/lissajous.html: the viewer as one self-contained page.
 # (Debian's emcc needs acorn from Debian's own Node.js modules.)

@@ -1,6 +1,7 @@
 #!/bin/sh
-# Every option that --help lists is in the manual page and the README, and
-# the viewer's page tells the keys that the README's table does.
+# Every option that --help lists is in the manual page and the snapshot
+# tool's page in docs/, and the viewer's manual page tells the keys that the
+# README's table does.
 # usage: tests/manual_check.sh SOURCE_DIR SNAPSHOT_BIN
 set -u
 src=$1
@@ -12,12 +13,12 @@ options=$("$snapshot" --help | grep -oE '(^| |\[)--?[a-z][a-z]*' | tr -d ' [' | 
 [ "$(echo "$options" | wc -l)" -ge 10 ] || { echo "FAIL: found only $options in --help" >&2; exit 1; }
 for o in $options; do
     printf '%s\n' "$page" | grep -q -- "$o\\b" || { echo "FAIL: $o is in --help, not in the manual page" >&2; failed=1; }
-    grep -q -- "$o\\b" "$src/README.md" || { echo "FAIL: $o is in --help, not in the README" >&2; failed=1; }
+    grep -q -- "$o\\b" "$src/docs/snapshot.md" || { echo "FAIL: $o is in --help, not in docs/snapshot.md" >&2; failed=1; }
 done
 viewer=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$src/data/lissajous.1" 2>/dev/null)
 for key in Up Down Left Right Shift+H Shift+P Shift+K Shift+M Escape; do
     grep -q "$key" "$src/README.md" || { echo "FAIL: the README's keys lack $key" >&2; failed=1; }
     printf '%s\n' "$viewer" | grep -q "$key" || { echo "FAIL: lissajous.1 lacks the key $key" >&2; failed=1; }
 done
-[ $failed -eq 0 ] && echo "manual pages agree with --help and the README"
+[ $failed -eq 0 ] && echo "manual pages agree with --help, docs/snapshot.md and the README"
 exit $failed

@@ -1,23 +1,26 @@
 #!/bin/sh
-# Builds both packages with `make package` and checks them as a user and
-# Debian would: the .deb's fields and files, lintian, the programs installed
-# from it into a scratch root; the zip's files and the resources and imports
-# of the exe in it.
+# Builds both packages as `make package` does, in a scratch folder and with
+# what is installed, and checks them as a user and Debian would: the .deb's
+# fields and files, lintian, the programs installed from it into a scratch
+# root; the zip's files and the resources and imports of the exe in it.
 # usage: tests/package_check.sh SOURCE_DIR
 set -u
 src=$1
 failed=0
 fail() { echo "FAIL: $*" >&2; failed=$((failed + 1)); }
 
-make -C "$src" --no-print-directory package >"${TMPDIR:-/tmp}/package-build.$$" 2>&1 ||
-    { cat "${TMPDIR:-/tmp}/package-build.$$" >&2; rm -f "${TMPDIR:-/tmp}/package-build.$$"; echo "make package failed" >&2; exit 1; }
-rm -f "${TMPDIR:-/tmp}/package-build.$$"
+scratch=$(mktemp -d)
+root=$scratch/root
+mkdir "$root"
+trap 'rm -rf "$scratch"' EXIT
+make -C "$src" --no-print-directory package-files DIST="$scratch/dist" PACKAGE_BUILD="$scratch/build" \
+    >"$scratch/build.log" 2>&1 || { cat "$scratch/build.log" >&2; echo "make package-files failed" >&2; exit 1; }
+# The build says nothing but what it does: no compiler warning.
+grep -n 'warning:' "$scratch/build.log" >&2 && fail "the package build warns"
 version=$(grep -m1 -o 'lissajous VERSION [0-9.]*' "$src/CMakeLists.txt" | cut -d' ' -f3)
-deb=$src/dist/lissajous_${version}_amd64.deb
-zip=$src/dist/lissajous-$version-windows-x86_64.zip
+deb=$scratch/dist/lissajous_${version}_amd64.deb
+zip=$scratch/dist/lissajous-$version-windows-x86_64.zip
 id=io.github.lissajousviewer.Lissajous
-root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
 
 # Control fields.
 field() { dpkg-deb -f "$deb" "$1"; }
@@ -49,7 +52,7 @@ done
 # What Debian's tools say of it.
 out=$(lintian "$deb" 2>&1 | grep -v '^running with root privileges')
 echo "$out" | grep -E '^[EW]: ' && fail "lintian: errors or warnings"
-out=$(desktop-file-validate "$root/usr/share/applications/$id.desktop" 2>&1) || fail "desktop entry: $out"
+out=$(desktop-file-validate "$root/usr/share/applications/$id.desktop" 2>&1); [ $? -eq 0 ] && [ -z "$out" ] || fail "desktop entry: $out"
 out=$(appstreamcli validate --pedantic --no-net "$root/usr/share/metainfo/$id.metainfo.xml" 2>&1) || fail "metainfo: $out"
 grep -q "^Icon=$id$" "$root/usr/share/applications/$id.desktop" || fail "the desktop entry names no icon"
 grep -q "<icon type=\"stock\">$id</icon>" "$root/usr/share/metainfo/$id.metainfo.xml" || fail "the metainfo names no icon"

@@ -5,10 +5,11 @@
 set -u
 native=$1
 shift
-want=$(mktemp) got=$(mktemp)
-trap 'rm -f "$want" "$got"' EXIT
+want=$(mktemp) got=$(mktemp) raw=$(mktemp)
+trap 'rm -f "$want" "$got" "$raw"' EXIT
 "$native" > "$want" || { echo "FAIL: $native" >&2; exit 1; }
-"$@" | tr -d '\r' > "$got" || { echo "FAIL: $*" >&2; exit 1; }
+"$@" > "$raw" || { echo "FAIL: $* exited with status $?" >&2; exit 1; }
+tr -d '\r' < "$raw" > "$got"
 [ "$(wc -l < "$want")" -eq 36101 ] || { echo "FAIL: the native build gave $(wc -l < "$want") lines" >&2; exit 1; }
 if ! cmp -s "$want" "$got"; then
     echo "FAIL: frames that differ (a b phase hash; < native, > $*):" >&2

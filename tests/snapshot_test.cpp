@@ -266,74 +266,59 @@ TEST(Snapshot, GnuFormsOfTheOptions) {
     std::remove(out.c_str());
 }
 
-// What an animation must hold: every frame the viewer draws, consecutive
-// equal ones merged, each shown for the delay, rounded without drift.
-struct Expected {
-    std::vector<std::vector<std::uint8_t>> pictures;
-    std::vector<int> delays_cs;
-};
-Expected expected_animation(const Codes &codes, long delay_ms, bool icon = false) {
-    Expected e;
-    std::vector<long> ms;
+// The pictures an animation must hold: every frame the viewer draws, with
+// consecutive equal ones merged.
+using Pictures = std::vector<std::vector<std::uint8_t>>;
+Pictures expected_pictures(const Codes &codes, bool icon = false) {
+    Pictures e;
     for (const Frame &f : run_viewer(codes).frames) {
         std::vector<std::uint8_t> px = f.px;
         if (icon) {
             px.clear();
             for (int y = 80; y < 400; ++y) px.insert(px.end(), &f.px[y * kW + 160], &f.px[y * kW + 480]);
         }
-        if (!e.pictures.empty() && px == e.pictures.back()) {
-            ms.back() += delay_ms;
-            continue;
-        }
-        e.pictures.push_back(std::move(px));
-        ms.push_back(delay_ms);
-    }
-    long total = 0, shown = 0;
-    for (long m : ms) {
-        total += m;
-        e.delays_cs.push_back(static_cast<int>((total + 5) / 10 - shown));
-        shown += e.delays_cs.back();
+        if (e.empty() || px != e.back()) e.push_back(std::move(px));
     }
     return e;
 }
 
-void expect_animation(const std::string &gif, const Expected &want, int w, int h) {
+// The delays are worked out by hand: each frame ends at the centisecond
+// nearest to the sum of the delays so far.
+void expect_animation(const std::string &gif, const Pictures &want, const std::vector<int> &delays_cs, int w, int h) {
     std::vector<std::vector<std::uint8_t>> got;
     const GifPlayback p = play_gif(gif, [&](const std::vector<std::uint8_t> &px) { got.push_back(px); });
     ASSERT_TRUE(p.ok) << p.error;
     EXPECT_EQ(p.width, w);
     EXPECT_EQ(p.height, h);
     EXPECT_TRUE(p.loops_forever);
-    ASSERT_EQ(got.size(), want.pictures.size());
-    for (std::size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], want.pictures[i]) << "frame " << i;
-    EXPECT_EQ(p.delays_cs, want.delays_cs);
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], want[i]) << "frame " << i;
+    EXPECT_EQ(p.delays_cs, delays_cs);
 }
 
 TEST(Animation, EveryFrameAsThePngOfItsState) {
     const struct {
         std::vector<std::string> args;
         Codes keys;
-        long delay;
+        std::vector<int> delays_cs;
     } cases[] = {
         // 25 frames of 40 ms: exactly one second.
-        {{"-p", "24"}, Codes(24, 'a'), 40},
-        // An arrow's first code and a key at a limit redraw the same frame.
-        {{"-a", "1", "--delay=25"}, press(72, 4), 25},
-        {{"--delay", "1000", "-a", "6", "-b", "9", "-p", "3"}, press(80) + press(77) + Codes(3, 'a'), 1000},
+        {{"-p", "24"}, Codes(24, 'a'), std::vector<int>(25, 4)},
+        // 25 ms frames alternate 3 and 2 hundredths.
+        {{"-p", "9", "--delay=25"}, Codes(9, 'a'), {3, 2, 3, 2, 3, 2, 3, 2, 3, 2}},
+        // An arrow's first code and a key at a limit redraw the same frame:
+        // 50, 50, 50, 50 and 25 ms.
+        {{"-a", "1", "--delay=25"}, press(72, 4), {5, 5, 5, 5, 3}},
+        {{"--delay", "1000", "-a", "6", "-b", "9", "-p", "3"}, press(80) + press(77) + Codes(3, 'a'),
+         {200, 200, 100, 100, 100, 100}},
     };
     for (const auto &c : cases) {
         std::vector<std::string> args = c.args;
         args.push_back("--animate");
         const Result r = snapshot(args);
         ASSERT_EQ(r.status, 0) << r.output.substr(0, 200);
-        expect_animation(r.output, expected_animation(c.keys, c.delay), 640, 480);
+        expect_animation(r.output, expected_pictures(c.keys), c.delays_cs, 640, 480);
     }
-    const Result second = snapshot({"--animate", "-p", "24"});
-    const GifPlayback p = play_gif(second.output, [](const std::vector<std::uint8_t> &) {});
-    int sum = 0;
-    for (int d : p.delays_cs) sum += d;
-    EXPECT_EQ(sum, 100);
-    EXPECT_EQ(p.delays_cs.size(), 25u);
 }
 
 TEST(Animation, KeysUpToEscapeAndTheIcon) {
@@ -345,10 +330,12 @@ TEST(Animation, KeysUpToEscapeAndTheIcon) {
     const Result r = snapshot({"--animate", "--keys", "--delay", "35", "-o", out}, in);
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.output, "");
-    expect_animation(read_file(out), expected_animation(codes, 35), 640, 480);
+    // Runs of 70, 105, 35, 35 and 105 ms.
+    const std::vector<int> delays = {7, 11, 3, 4, 10};
+    expect_animation(read_file(out), expected_pictures(codes), delays, 640, 480);
     const Result icon = snapshot({"--animate", "--icon", "--keys", "--delay", "35"}, in);
     ASSERT_EQ(icon.status, 0);
-    expect_animation(icon.output, expected_animation(codes, 35, true), 320, 320);
+    expect_animation(icon.output, expected_pictures(codes, true), delays, 320, 320);
     std::remove(in.c_str());
     std::remove(out.c_str());
 }

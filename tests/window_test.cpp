@@ -298,6 +298,17 @@ void expect_clear_failure(const std::vector<std::string> &env, const char *what)
 
 TEST(NoDisplay, UnsetDisplayFailsWithOneLine) { expect_clear_failure(env_for(""), "DISPLAY unset"); }
 
+TEST(NoDisplay, WaylandNamedWithoutACompositorFailsWithOneLine) {
+    std::vector<std::string> env = env_for("");
+    env.push_back("WAYLAND_DISPLAY=wayland-lissajous-none");
+    std::vector<std::string> no_runtime_dir;
+    for (const std::string &s : env)
+        if (s.rfind("XDG_RUNTIME_DIR=", 0) != 0) no_runtime_dir.push_back(s);
+    expect_clear_failure(no_runtime_dir, "WAYLAND_DISPLAY without XDG_RUNTIME_DIR");
+    no_runtime_dir.push_back("XDG_RUNTIME_DIR=/tmp");
+    expect_clear_failure(no_runtime_dir, "WAYLAND_DISPLAY naming no socket");
+}
+
 TEST(NoDisplay, OnlyTheInvisibleDriverFailsWithOneLine) {
     std::vector<std::string> env = env_for(":0");
     env.push_back("SDL_VIDEODRIVER=offscreen");

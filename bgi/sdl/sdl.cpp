@@ -7,6 +7,7 @@
 // memory and start-up time.
 #include <SDL.h>
 #include <X11/Xlib.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -68,6 +69,24 @@ void probe_x11(const std::string &display) {
     XCloseDisplay(d);
 }
 
+// The compositor's socket, found as libwayland finds it: WAYLAND_DISPLAY
+// (wayland-0 by default), a path of its own or a name in XDG_RUNTIME_DIR.
+// Without one, fail here with one line rather than let libwayland print its
+// own and SDL say only that Wayland is not available.
+void probe_wayland() {
+    const char *name = std::getenv("WAYLAND_DISPLAY");
+    std::string socket = name && *name ? name : "wayland-0";
+    if (socket[0] != '/') {
+        const char *dir = std::getenv("XDG_RUNTIME_DIR");
+        if (!dir || *dir != '/')
+            fail("no Wayland compositor to show it on (XDG_RUNTIME_DIR is not set) and DISPLAY is not set");
+        socket = std::string(dir) + "/" + socket;
+    }
+    struct stat st;
+    if (stat(socket.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode))
+        fail("no Wayland compositor at " + socket + " and DISPLAY is not set");
+}
+
 void init_video() {
     const std::string display = display_name();
     const char *wayland = std::getenv("WAYLAND_DISPLAY");
@@ -78,6 +97,7 @@ void init_video() {
     // not fall through to other drivers and their own messages.
     if (!chosen) SDL_SetHint(SDL_HINT_VIDEODRIVER, display.empty() ? "wayland" : "x11");
     if (!display.empty() && (!chosen || !std::strcmp(chosen, "x11"))) probe_x11(display);
+    if (display.empty() && (!chosen || !std::strcmp(chosen, "wayland"))) probe_wayland();
 
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::string why = SDL_GetError();

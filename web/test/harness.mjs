@@ -122,7 +122,7 @@ export async function canvasIndices(page) {
   return new Uint8Array(Buffer.from(b64, 'base64'));
 }
 
-function equal(a, b) {
+export function equal(a, b) {
   if (a.length !== b.length) return false;
   for (let i = 0; i < a.length; ++i) if (a[i] !== b[i]) return false;
   return true;

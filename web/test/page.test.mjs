@@ -5,7 +5,7 @@ import { readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { after, before, describe, test } from 'node:test';
 
-import { Browser, CAPTION, KEYS, canvasIndices, char, headlessFrame, key, tap, waitForFrame } from './harness.mjs';
+import { Browser, CAPTION, KEYS, canvasIndices, char, equal, headlessFrame, key, tap, waitForFrame } from './harness.mjs';
 
 let browser;
 before(async () => { browser = await Browser.open(); });
@@ -183,7 +183,10 @@ describe('the page', () => {
       { timeout: 30000 });
     await tap(page, char('a'));
     await page.click('#keys button[data-key="a"]').catch(() => {});  // hidden now
-    assert.ok(await waitForFrame(page, want), 'a key changed the picture after the end');
+    // Once the page has shown two more frames, anything those keys drew is on
+    // the canvas: it must still be Escape's frame.
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    assert.ok(equal(await canvasIndices(page), want), 'a key changed the picture after the end');
     assert.deepEqual(page.errors, []);
     await Promise.all([page.waitForNavigation({ timeout: 30000 }), page.click('#again')]);
     await page.waitForFunction((c) => document.title === c, { timeout: 30000 }, CAPTION);
