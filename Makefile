@@ -4,8 +4,14 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 VERSION := $(shell grep -m1 -o 'lissajous VERSION [0-9.]*' CMakeLists.txt | cut -d' ' -f3)
+# Every timestamp in the packages and the page is the last commit's, unless
+# SOURCE_DATE_EPOCH is given: two builds of one commit are bit-identical.
+SOURCE_DATE_EPOCH ?= $(shell git -C $(CURDIR) log -1 --format=%ct 2>/dev/null)
+ifneq ($(SOURCE_DATE_EPOCH),)
+export SOURCE_DATE_EPOCH
+endif
 
-.PHONY: all run test clean pictures bench fuzz-build fuzz-corpus package package-files web
+.PHONY: all run test clean pictures bench fuzz-build fuzz-corpus package package-files web web-files
 
 all: run
 
@@ -53,20 +59,28 @@ package-files:
 	  -DLISSAJOUS_TESTS=OFF -DLISSAJOUS_ICO=$(abspath $(PACKAGE_BUILD))/icons/lissajous.ico
 	cmake --build $(PACKAGE_BUILD)-win -j $(JOBS)
 	mkdir -p $(DIST)
-	cd $(PACKAGE_BUILD) && cpack -G DEB -B $(abspath $(DIST))/.cpack >/dev/null
-	cd $(PACKAGE_BUILD)-win && cpack -G ZIP -B $(abspath $(DIST))/.cpack >/dev/null
+	@# The archives' modes must not follow the umask, nor the zip's local
+	@# (DOS) times the time zone.
+	cd $(PACKAGE_BUILD) && umask 022 && TZ=UTC0 cpack -G DEB -B $(abspath $(DIST))/.cpack >/dev/null
+	cd $(PACKAGE_BUILD)-win && umask 022 && TZ=UTC0 cpack -G ZIP -B $(abspath $(DIST))/.cpack >/dev/null
 	mv $(DIST)/.cpack/lissajous_$(VERSION)_amd64.deb $(DIST)/.cpack/lissajous-$(VERSION)-windows-x86_64.zip $(DIST)/
 	rm -rf $(DIST)/.cpack
+	cd $(DIST) && sha256sum lissajous_$(VERSION)_amd64.deb lissajous-$(VERSION)-windows-x86_64.zip > SHA256SUMS
 	@ls -l $(DIST)
 
-# build-web/lissajous.html: the viewer as one self-contained page.
+# build-web/lissajous.html: the viewer as one self-contained page. web-files
+# builds it with what is installed (WEB_BUILD says where).
 # (Debian's emcc needs acorn from Debian's own Node.js modules.)
+WEB_BUILD ?= build-web
 web:
 	@scripts/install-deps web
-	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release \
+	@$(MAKE) --no-print-directory web-files
+
+web-files:
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
 	  -DLISSAJOUS_TESTS=OFF -DLISSAJOUS_WINDOWS=OFF >/dev/null
-	NODE_PATH=/usr/share/nodejs cmake --build build-web -j $(JOBS)
-	@ls -l build-web/lissajous.html
+	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS)
+	@ls -l $(WEB_BUILD)/lissajous.html
 
 fuzz-build:
 	@scripts/install-deps test

@@ -6,6 +6,10 @@ set(CPACK_PACKAGE_CONTACT "The Lissajous viewer authors <lissajousviewer@users.n
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "interactive viewer of Lissajous curves")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
+# The same modes whatever the umask of the build (timestamps come from
+# SOURCE_DATE_EPOCH, which the Makefile sets).
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+    WORLD_READ WORLD_EXECUTE)
 
 if(WIN32)
   install(TARGETS lissajous RUNTIME DESTINATION .)

@@ -209,12 +209,13 @@ int main(int argc, char **argv) {
     std::unique_ptr<anim::GifWriter> gif;
     int err = 0;
     bgi::headless::FrameHook each_frame;
+    std::FILE *anim_file = nullptr;
     if (animate) {
         // Every frame is encoded as it is drawn, the file opened first.
-        std::FILE *f = out.open();
+        anim_file = out.open();
         each_frame = [&](const bgi::Canvas &c) {
             const bgi::Canvas frame = shown(c, icon);
-            if (!gif) gif = std::make_unique<anim::GifWriter>(f, frame.w, frame.h);
+            if (!gif) gif = std::make_unique<anim::GifWriter>(anim_file, frame.w, frame.h);
             errno = 0;
             if (gif->frame(frame, delay)) return true;
             err = errno;
