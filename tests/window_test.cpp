@@ -286,6 +286,61 @@ TEST(StartUnderLoad, EveryStartOpensTheWindow) {
     }
 }
 
+// The program's window, found while the program runs (0 once it has ended).
+XWindow window_of(XView &view, Child &app) {
+    const auto end = Clock::now() + kStart;
+    while (Clock::now() < end) {
+        if (const XWindow w = view.find(kCaption, milliseconds(200))) return w;
+        if (!app.running()) return 0;
+    }
+    return 0;
+}
+
+// A display that other clients keep connecting to refuses a connection
+// now and then: the program tries again, and every start opens the window.
+TEST(BusyDisplay, EveryStartOpensTheWindow) {
+    Xvfb x;
+    ASSERT_TRUE(x.ok());
+    XView view(x.display());
+    ASSERT_TRUE(view.ok());
+    const std::vector<std::uint8_t> first = headless_frame({});
+    ConnectingClients others(x.display(), 2);
+    for (int run = 0; run < 200; ++run) {
+        Child app({LISSAJOUS_BIN}, env_for(x.display()));
+        const XWindow w = window_of(view, app);
+        ASSERT_NE(w, 0u) << "start " << run << ": " << app.output();
+        ASSERT_TRUE(view.wait_for(w, first, kStart, "busy-start")) << "start " << run;
+        // Half end by the close box, half by Escape.
+        if (run % 2) {
+            view.focus(w);
+            view.tap("Escape");
+        } else {
+            view.close_request(w);
+        }
+        ASSERT_EQ(app.wait(kStart), 0) << "start " << run << ": " << app.output();
+        ASSERT_EQ(app.output(), "") << "start " << run;
+    }
+    std::printf("200 starts while the other clients made %ld connections\n", others.connections());
+}
+
+// A server that drops connections (here every other one of the first ten:
+// the program's own and SDL's each meet one) is busy, not absent: the
+// window opens.
+TEST(BusyDisplay, DroppedConnectionsAreTriedAgain) {
+    Xvfb x;
+    ASSERT_TRUE(x.ok());
+    XView view(x.display());
+    FlakyDisplay flaky(x.display(), 5);
+    ASSERT_FALSE(flaky.display().empty());
+    Child app({LISSAJOUS_BIN}, env_for(flaky.display()));
+    const XWindow w = window_of(view, app);
+    ASSERT_NE(w, 0u) << app.output();
+    ASSERT_TRUE(view.wait_for(w, headless_frame({}), kStart, "after-drops"));
+    view.close_request(w);
+    EXPECT_EQ(app.wait(kStart), 0) << app.output();
+    EXPECT_EQ(app.output(), "");
+}
+
 // Without a usable display the program says so on one line and fails.
 void expect_clear_failure(const std::vector<std::string> &env, const char *what) {
     Child app({LISSAJOUS_BIN}, env);

@@ -8,6 +8,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +22,7 @@
 
 #include "canvas.h"
 #include "headless_png.h"
+#include "x11_connect.h"
 
 Xvfb::Xvfb() {
     int p[2];
@@ -48,6 +53,119 @@ Xvfb::Xvfb() {
 
 Xvfb::~Xvfb() { delete server_; }
 
+ConnectingClients::ConnectingClients(const std::string &display, int count) {
+    void *shared = mmap(nullptr, sizeof(long) * static_cast<std::size_t>(count), PROT_READ | PROT_WRITE,
+                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared == MAP_FAILED) return;
+    counts_ = static_cast<long *>(shared);
+    for (int i = 0; i < count; ++i) {
+        counts_[i] = 0;
+        const pid_t pid = fork();
+        if (pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
+            for (;;) {
+                if (Display *d = XOpenDisplay(display.c_str())) XCloseDisplay(d);
+                __atomic_add_fetch(&counts_[i], 1, __ATOMIC_RELAXED);
+            }
+        }
+        if (pid > 0) pids_.push_back(pid);
+    }
+}
+
+ConnectingClients::~ConnectingClients() {
+    for (pid_t pid : pids_) kill(pid, SIGKILL);
+    for (pid_t pid : pids_) waitpid(pid, nullptr, 0);
+    if (counts_) munmap(counts_, sizeof(long) * pids_.size());
+}
+
+namespace {
+
+// Copies bytes both ways until either side closes.
+[[noreturn]] void relay(int a, int b) {
+    char buf[65536];
+    for (;;) {
+        pollfd p[2] = {{a, POLLIN, 0}, {b, POLLIN, 0}};
+        if (poll(p, 2, -1) < 0) _exit(0);
+        for (int i = 0; i < 2; ++i) {
+            if (!(p[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            const ssize_t k = read(p[i].fd, buf, sizeof buf);
+            if (k <= 0) _exit(0);
+            for (ssize_t done = 0; done < k;) {
+                const ssize_t w = write(p[1 - i].fd, buf + done, static_cast<std::size_t>(k - done));
+                if (w <= 0) _exit(0);
+                done += w;
+            }
+        }
+    }
+}
+
+sockaddr_un unix_address(const std::string &path) {
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::snprintf(a.sun_path, sizeof a.sun_path, "%s", path.c_str());
+    return a;
+}
+
+}  // namespace
+
+FlakyDisplay::FlakyDisplay(const std::string &real, int drops) {
+    const std::string real_path = "/tmp/.X11-unix/X" + real.substr(real.rfind(':') + 1);
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    for (int n = 600; n < 700 && display_.empty(); ++n) {
+        const std::string path = "/tmp/.X11-unix/X" + std::to_string(n);
+        if (access(path.c_str(), F_OK) == 0) continue;
+        const sockaddr_un a = unix_address(path);
+        if (bind(listener, reinterpret_cast<const sockaddr *>(&a), sizeof a) == 0) {
+            display_ = ":" + std::to_string(n);
+            path_ = path;
+        }
+    }
+    if (display_.empty() || listen(listener, 16) != 0) {
+        close(listener);
+        display_.clear();
+        return;
+    }
+    pid_ = fork();
+    if (pid_ == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        signal(SIGCHLD, SIG_IGN);  // the relays reap themselves
+        for (int i = 0;; ++i) {
+            const int c = accept(listener, nullptr, nullptr);
+            if (c < 0) continue;
+            if (i % 2 == 0 && i < 2 * drops) {
+                const linger reset{1, 0};  // the client sees ECONNRESET
+                setsockopt(c, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+                close(c);
+                continue;
+            }
+            if (fork() == 0) {
+                prctl(PR_SET_PDEATHSIG, SIGKILL);
+                close(listener);
+                const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+                const sockaddr_un a = unix_address(real_path);
+                if (connect(s, reinterpret_cast<const sockaddr *>(&a), sizeof a) != 0) _exit(1);
+                relay(c, s);
+            }
+            close(c);
+        }
+    }
+    close(listener);
+}
+
+FlakyDisplay::~FlakyDisplay() {
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    if (!path_.empty()) unlink(path_.c_str());
+}
+
+long ConnectingClients::connections() {
+    long n = 0;
+    for (std::size_t i = 0; i < pids_.size(); ++i) n += __atomic_load_n(&counts_[i], __ATOMIC_RELAXED);
+    return n;
+}
+
 void Xvfb::stop() {
     delete server_;
     server_ = nullptr;
@@ -64,7 +182,9 @@ std::vector<std::string> env_for(const std::string &display) {
     return env;
 }
 
-XView::XView(const std::string &display) { dpy_ = XOpenDisplay(display.c_str()); }
+// The display may be busy with other clients connecting (the tests' own
+// load among them): retried as the program retries.
+XView::XView(const std::string &display) { dpy_ = bgi::x11_open(display, Clock::now() + std::chrono::seconds(30)); }
 
 XView::~XView() {
     if (dpy_) XCloseDisplay(dpy_);

@@ -72,6 +72,35 @@ private:
     _XDisplay *dpy_ = nullptr;
 };
 
+// Other clients that connect to the display and disconnect again, in a
+// loop, as a session's autostart programs or a polling harness do; stopped
+// by the destructor.
+class ConnectingClients {
+public:
+    ConnectingClients(const std::string &display, int count);
+    ~ConnectingClients();
+    long connections();  // how many they made so far
+
+private:
+    std::vector<pid_t> pids_;
+    long *counts_ = nullptr;  // one per client, shared with it
+};
+
+// A display in front of a real one that drops every other one of its first
+// 2 x drops connections as soon as it is made, as a server with a full queue
+// drops them (so that each of a program's connections meets one); the rest
+// are relayed to the real server. Stopped by the destructor.
+class FlakyDisplay {
+public:
+    FlakyDisplay(const std::string &real, int drops);
+    ~FlakyDisplay();
+    const std::string &display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_, path_;
+};
+
 // Writes want.png, got.png and diff.png to the test's output folder.
 void save_mismatch(const char *name, const std::vector<std::uint8_t> &want,
                    const std::vector<std::uint8_t> &got, int width, int height);

@@ -21,6 +21,7 @@
 #include "device.h"
 #include "pacer.h"
 #include "sdl_keys.h"
+#include "x11_connect.h"
 
 namespace bgi {
 namespace {
@@ -29,9 +30,10 @@ SDL_Window *g_win = nullptr;
 SDL_Surface *g_src = nullptr;  // the canvas as an 8-bit palette surface
 Pacer g_pacer;
 int g_shown_w = -1, g_shown_h = -1;
-// How long the X server may take to complete a connection's setup before
-// we call it silent: tens of round trips even over a slow forwarded link,
-// and nothing of our own start-up (loading libraries, SDL's set-up) counts.
+// How long the X server may take to complete a connection's setup (or stay
+// too busy to accept one) before we call it silent: tens of round trips even
+// over a slow forwarded link, and nothing of our own start-up (loading
+// libraries, SDL's set-up) counts.
 constexpr auto kAnswerDeadline = std::chrono::seconds(10);
 
 [[noreturn]] void fail(const std::string &why) {
@@ -40,25 +42,30 @@ constexpr auto kAnswerDeadline = std::chrono::seconds(10);
     std::_Exit(1);
 }
 
+// SDL's reason, or the step that failed when it gives none.
+std::string sdl_error(const char *step) {
+    const char *why = SDL_GetError();
+    return why && *why ? why : std::string(step) + " failed";
+}
+
 std::string display_name() {
     const char *d = std::getenv("DISPLAY");
     return d && *d ? d : "";
 }
 
-// Connects to the X server once and waits for its answer to the connection
+// Connects to the X server and waits for its answer to the connection
 // setup, under a deadline: a server that accepts the connection and never
-// answers would otherwise block SDL_Init for ever. A server that is not
-// there fails at once.
-void probe_x11(const std::string &display) {
+// answers would otherwise block SDL_Init for ever. A busy server is tried
+// again until the deadline; one that is not there fails at once.
+void probe_x11(const std::string &display, std::chrono::steady_clock::time_point deadline) {
     std::mutex m;
     std::condition_variable cv;
     bool done = false;
     std::thread watchdog([&] {
         std::unique_lock<std::mutex> lock(m);
-        if (!cv.wait_for(lock, kAnswerDeadline, [&] { return done; }))
-            fail("display " + display + " does not answer");
+        if (!cv.wait_until(lock, deadline, [&] { return done; })) fail("display " + display + " does not answer");
     });
-    Display *d = XOpenDisplay(display.c_str());
+    Display *d = x11_open(display, deadline);
     {
         std::lock_guard<std::mutex> lock(m);
         done = true;
@@ -96,11 +103,20 @@ void init_video() {
     // Only the driver the environment names: a failed X11 connection must
     // not fall through to other drivers and their own messages.
     if (!chosen) SDL_SetHint(SDL_HINT_VIDEODRIVER, display.empty() ? "wayland" : "x11");
-    if (!display.empty() && (!chosen || !std::strcmp(chosen, "x11"))) probe_x11(display);
+    const auto deadline = std::chrono::steady_clock::now() + kAnswerDeadline;
+    const bool x11 = !display.empty() && (!chosen || !std::strcmp(chosen, "x11"));
+    if (x11) probe_x11(display, deadline);
     if (display.empty() && (!chosen || !std::strcmp(chosen, "wayland"))) probe_wayland();
 
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::string why = SDL_GetError();
+    // SDL opens a connection of its own, which a busy server may refuse too.
+    Backoff backoff;
+    while (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        if (x11 && std::chrono::steady_clock::now() < deadline && x11_server_there(display)) {
+            SDL_Quit();
+            backoff.wait();
+            continue;
+        }
+        std::string why = sdl_error("SDL_Init");
         if (!display.empty())
             why = "cannot connect to X display " + display +
                   (why == "x11 not available" ? std::string() : " (" + why + ")");
@@ -127,10 +143,12 @@ void present() {
     g_pacer.shown();
 }
 
-[[noreturn]] void quit_now() {
-    SDL_Quit();
-    std::exit(0);
-}
+// Ending leaves SDL as it is, for the system to clean up: SDL_Quit would
+// close the second X connection over which SDL wakes its own wait, and read
+// there the error for a wake-up event that reached the window after it was
+// gone (on a busy server it can). Xlib would then print that error and end
+// the program with status 1.
+[[noreturn]] void quit_now() { std::exit(0); }
 
 void handle(const SDL_Event &e) {
     switch (e.type) {
@@ -158,17 +176,17 @@ void backend_open(int width, int height) {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");  // a viewer waiting for a key keeps nothing awake
     init_video();
     g_win = SDL_CreateWindow("Windows BGI", 0, 0, width, height, SDL_WINDOW_RESIZABLE);
-    if (!g_win) fail(SDL_GetError());
+    if (!g_win) fail(sdl_error("SDL_CreateWindow"));
     g_src = SDL_CreateRGBSurfaceWithFormatFrom(dev.canvas.px, width, height, 8, dev.canvas.stride,
                                                SDL_PIXELFORMAT_INDEX8);
-    if (!g_src) fail(SDL_GetError());
+    if (!g_src) fail(sdl_error("SDL_CreateRGBSurfaceWithFormatFrom"));
     SDL_Color colours[16];
     for (int i = 0; i < 16; ++i)
         colours[i] = SDL_Color{static_cast<Uint8>(kPalette[i] >> 16),
                                static_cast<Uint8>(kPalette[i] >> 8),
                                static_cast<Uint8>(kPalette[i]), 255};
     SDL_SetPaletteColors(g_src->format->palette, colours, 0, 16);
-    if (!SDL_GetWindowSurface(g_win)) fail(SDL_GetError());
+    if (!SDL_GetWindowSurface(g_win)) fail(sdl_error("SDL_GetWindowSurface"));
     present();
 }
 
@@ -203,12 +221,12 @@ void backend_wait() {
     }
 }
 
+// The window goes; SDL itself stays until the process ends (see quit_now).
 void backend_close() {
     if (g_win) SDL_DestroyWindow(g_win);
     if (g_src) SDL_FreeSurface(g_src);
     g_win = nullptr;
     g_src = nullptr;
-    SDL_Quit();
 }
 
 }  // namespace bgi
