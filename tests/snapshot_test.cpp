@@ -114,6 +114,9 @@ TEST(Snapshot, BadInputGetsOneLineStatusTwoAndNoOutput) {
         {"--animate", "--delay", "0"}, {"--animate", "--delay", "-40"}, {"--animate", "--delay", "40.5"},
         {"--animate", "--delay", "19"}, {"--animate", "--delay", "655351"}, {"--animate", "--delay=x"},
         {"--animate", "--delay"}, {"--animate", "--bogus"}, {"-x"}, {"-o", ""},
+        {"--scale", "0"}, {"--scale", "17"}, {"--scale", "1.5"}, {"--scale", "x"}, {"--animate", "--scale=0"},
+        {"--from", "0,2,0"}, {"--from", "3,11,0"}, {"--from", "3,2,361"}, {"--from", "3,2"}, {"--from", "3,2,0,1"},
+        {"--from", "a,b,c"}, {"--from", ""}, {"--from", "3,,0"},
     };
     for (std::vector<std::string> args : cases) {
         const std::string out = scratch("bad.png");
@@ -139,6 +142,48 @@ TEST(Snapshot, UnwritableFileFailsClearly) {
             << full.output;
         EXPECT_EQ(access("/dev/full", F_OK), 0);
     }
+}
+
+// The picture with every pixel an n x n block.
+std::vector<std::uint8_t> blocks(const std::vector<std::uint8_t> &px, int w, int h, int n) {
+    std::vector<std::uint8_t> out(px.size() * static_cast<std::size_t>(n) * n);
+    for (int y = 0; y < h * n; ++y)
+        for (int x = 0; x < w * n; ++x) out[static_cast<std::size_t>(y) * w * n + x] = px[(y / n) * w + x / n];
+    return out;
+}
+
+std::vector<std::uint8_t> icon_of(const std::vector<std::uint8_t> &frame) {
+    std::vector<std::uint8_t> px;
+    for (int y = kIconTop; y < kIconTop + kIconSide; ++y)
+        px.insert(px.end(), &frame[y * kW + kIconLeft], &frame[y * kW + kIconLeft + kIconSide]);
+    return px;
+}
+
+TEST(Snapshot, ScaleAndStartingStateAsATable) {
+    const std::vector<std::uint8_t> start = headless_frame({});
+    const std::vector<std::uint8_t> curve = headless_frame(keys_reaching(State{3, 2, 90}));
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::uint8_t> frame;  // at scale 1
+        int w, h, scale;
+    } cases[] = {
+        {{"--scale", "1"}, start, kW, kH, 1},
+        {{"--scale=2"}, start, kW, kH, 2},
+        {{"--scale", "3", "--from", "3,2,90"}, curve, kW, kH, 3},
+        {{"--scale", "4", "--icon", "-a3", "-b2", "-p90"}, icon_of(curve), kIconSide, kIconSide, 4},
+        {{"--from=3,2,0", "-p", "90"}, curve, kW, kH, 1},       // -a and -b as started from
+        {{"--from", "1,1,0", "-a", "3", "-b", "2", "-p", "90"}, curve, kW, kH, 1},
+    };
+    for (const auto &c : cases) {
+        const Result r = snapshot(c.args);
+        ASSERT_EQ(r.status, 0) << ::testing::PrintToString(c.args) << ": " << r.output.substr(0, 200);
+        EXPECT_EQ(decode(r.output, c.w * c.scale, c.h * c.scale), blocks(c.frame, c.w, c.h, c.scale))
+            << ::testing::PrintToString(c.args);
+    }
+    // 16 is the largest: 10240 x 7680.
+    const Result big = snapshot({"--scale", "16", "--icon"});
+    ASSERT_EQ(big.status, 0);
+    EXPECT_EQ(decode(big.output, 320 * 16, 320 * 16), blocks(icon_of(start), 320, 320, 16));
 }
 
 // Files in the folder of path whose names start with its own after a dot:
@@ -344,6 +389,31 @@ TEST(Snapshot, HelpShowsUsage) {
     const Result r = snapshot({"--help"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.output.rfind("usage: lissajous-snapshot", 0), 0u);
+}
+
+TEST(Animation, FromAStateAndScaled) {
+    // From a = 3, b = 2 at phase 0, the phase to 360: 361 frames, the first
+    // one that state's, each a distinct picture of 40 ms.
+    const Result sweep = snapshot({"--animate", "--from", "3,2,0", "-p", "360"});
+    ASSERT_EQ(sweep.status, 0) << sweep.output.substr(0, 200);
+    Pictures want = expected_pictures(keys_reaching(State{3, 2, 0}) + Codes(360, 'a'));
+    want.erase(want.begin(), want.end() - 361);
+    expect_animation(sweep.output, want, std::vector<int>(361, 4), kW, kH);
+    ASSERT_EQ(want.front(), headless_frame(keys_reaching(State{3, 2, 0})));
+
+    // Scaled: each frame's pixels as 2 x 2 blocks; the keys from stdin play
+    // after the state started from.
+    const std::string in = scratch("scaled-keys");
+    const Codes keys = press(80) + Codes{'a', 'a'};
+    std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char *>(keys.data()), keys.size());
+    const Result scaled = snapshot({"--animate", "--scale", "2", "--from", "3,2,90", "--keys"}, in);
+    ASSERT_EQ(scaled.status, 0) << scaled.output.substr(0, 200);
+    Pictures small = expected_pictures(keys_reaching(State{3, 2, 90}) + keys);
+    small.erase(small.begin(), small.end() - 4);  // 3,2,90 (twice), 4,2,90, 4,2,91, 4,2,92
+    Pictures big;
+    for (const auto &px : small) big.push_back(blocks(px, kW, kH, 2));
+    expect_animation(scaled.output, big, {8, 4, 4, 4}, 2 * kW, 2 * kH);
+    std::remove(in.c_str());
 }
 
 }  // namespace

@@ -43,11 +43,12 @@ int last_diff(const std::uint8_t *p, const std::uint8_t *s, int w) {
 
 }  // namespace
 
-GifWriter::GifWriter(std::FILE *out, int width, int height) : w_(width), h_(height) {
+GifWriter::GifWriter(std::FILE *out, int width, int height, int scale) : w_(width), h_(height), scale_(scale) {
     const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     shown_.assign(n, 0);
     pending_.assign(n, 0);
     row_.resize(static_cast<std::size_t>(width));
+    wide_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(scale));
     int err = 0;
     gif_ = EGifOpen(out, write_out, &err);
     if (!gif_) return;
@@ -58,7 +59,7 @@ GifWriter::GifWriter(std::FILE *out, int width, int height) : w_(width), h_(heig
                                   static_cast<GifByteType>(bgi::kPalette[i] >> 8),
                                   static_cast<GifByteType>(bgi::kPalette[i])};
     ColorMapObject *map = GifMakeMapObject(16, colours);
-    if (!map || EGifPutScreenDesc(gif_, width, height, 4, 0, map) == GIF_ERROR) failed_ = true;
+    if (!map || EGifPutScreenDesc(gif_, width * scale, height * scale, 4, 0, map) == GIF_ERROR) failed_ = true;
     GifFreeMapObject(map);
     // Loop for ever.
     static const GifByteType app[] = "NETSCAPE2.0";
@@ -162,7 +163,7 @@ bool GifWriter::put(int left, int top, int w, int h, int transparent, long cs) {
     GifByteType ext[4];
     EGifGCBToExtension(&gcb, ext);
     if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, ext) == GIF_ERROR ||
-        EGifPutImageDesc(gif_, left, top, w, h, false, nullptr) == GIF_ERROR) {
+        EGifPutImageDesc(gif_, left * scale_, top * scale_, w * scale_, h * scale_, false, nullptr) == GIF_ERROR) {
         failed_ = true;
         return false;
     }
@@ -185,10 +186,16 @@ bool GifWriter::put(int left, int top, int w, int h, int transparent, long cs) {
             }
         }
         if (!empty) std::memcpy(s, p, static_cast<std::size_t>(w));
-        if (EGifPutLine(gif_, row_.data(), w) == GIF_ERROR) {
-            failed_ = true;
-            return false;
+        const std::uint8_t *line = row_.data();
+        if (scale_ > 1) {
+            for (int x = 0; x < w; ++x) std::memset(&wide_[static_cast<std::size_t>(x) * scale_], row_[x], scale_);
+            line = wide_.data();
         }
+        for (int i = 0; i < scale_; ++i)
+            if (EGifPutLine(gif_, const_cast<std::uint8_t *>(line), w * scale_) == GIF_ERROR) {
+                failed_ = true;
+                return false;
+            }
     }
     ++written_;
     total_cs_ += cs;

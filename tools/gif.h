@@ -11,7 +11,8 @@
 // Delays are kept exact over the whole animation: frame i ends at the
 // centisecond nearest to the sum of the delays so far, so rounding never
 // drifts (25 frames of 40 ms make exactly 100 cs). A delay longer than one
-// GIF frame can hold (65535 cs) continues in empty frames.
+// GIF frame can hold (65535 cs) continues in empty frames. Frames are
+// compared at their own size; only the output is scaled.
 #ifndef TOOLS_GIF_H
 #define TOOLS_GIF_H
 
@@ -32,8 +33,9 @@ constexpr long kMaxDelayMs = 655350;
 
 class GifWriter {
 public:
-    // Writes to out (not closed here); width x height of every frame.
-    GifWriter(std::FILE *out, int width, int height);
+    // Writes to out (not closed here); width x height of every frame, each
+    // pixel stored as a scale x scale block (rows widened as they are written).
+    GifWriter(std::FILE *out, int width, int height, int scale = 1);
     ~GifWriter();
     GifWriter(const GifWriter &) = delete;
     GifWriter &operator=(const GifWriter &) = delete;
@@ -55,7 +57,8 @@ private:
     int w_, h_;
     std::vector<std::uint8_t> shown_;    // what a decoder shows after the frames written
     std::vector<std::uint8_t> pending_;  // the frame waiting for its total delay
-    std::vector<std::uint8_t> row_;
+    std::vector<std::uint8_t> row_, wide_;
+    int scale_;
     bool have_pending_ = false, first_ = true;
     long pending_ms_ = 0;
     long long total_ms_ = 0, total_cs_ = 0;

@@ -26,9 +26,10 @@
 namespace {
 
 const char kUsage[] =
-    "usage: lissajous-snapshot [-a N] [-b N] [-p DEGREES] [--icon] [-o FILE]\n"
-    "       lissajous-snapshot --keys [--icon] [-o FILE] < CODES\n"
-    "       lissajous-snapshot --animate [--delay MS] [--icon] [--keys | -a N -b N -p DEGREES] [-o FILE]\n"
+    "usage: lissajous-snapshot [--from A,B,P] [-a N] [-b N] [-p DEGREES] [--icon] [--scale N] [-o FILE]\n"
+    "       lissajous-snapshot --keys [--from A,B,P] [--icon] [--scale N] [-o FILE] < CODES\n"
+    "       lissajous-snapshot --animate [--delay MS] [--from A,B,P] [--icon] [--scale N]\n"
+    "                          [--keys | -a N -b N -p DEGREES] [-o FILE]\n"
     "\n"
     "Writes the frame the Lissajous viewer shows, as a PNG, to FILE or stdout\n"
     "(not to a terminal).\n"
@@ -38,6 +39,9 @@ const char kUsage[] =
     "  -o, --output=FILE    write to FILE instead of stdout (- is stdout); a file\n"
     "                       is replaced only once it is complete\n"
     "      --icon           write only the 320x320 square around the curve\n"
+    "      --scale=N        every pixel as an N x N block, 1 to 16 (default 1)\n"
+    "      --from=A,B,P     start from a, b and the phase, reached silently;\n"
+    "                       -a, -b and -p then default to these\n"
     "      --keys           play the key codes read from stdin (one byte each)\n"
     "                       and write the last frame drawn (at the end of input\n"
     "                       or after Escape)\n"
@@ -144,7 +148,19 @@ bgi::Canvas shown(const bgi::Canvas &c, bool icon) {
     return bgi::Canvas{c.px + kIconTop * c.stride + kIconLeft, kIconSide, kIconSide, c.stride};
 }
 
-enum { kIcon = 256, kKeys, kAnimate, kDelay, kVersion };
+// A,B,PHASE for --from.
+State parse_state(const char *text) {
+    const std::string t = text;
+    const std::size_t c1 = t.find(','), c2 = c1 == std::string::npos ? c1 : t.find(',', c1 + 1);
+    if (c2 == std::string::npos || t.find(',', c2 + 1) != std::string::npos)
+        usage_error("option --from takes A,B,PHASE (such as 3,2,90), not '" + t + "'");
+    const std::string parts[3] = {t.substr(0, c1), t.substr(c1 + 1, c2 - c1 - 1), t.substr(c2 + 1)};
+    return State{static_cast<int>(parse_long("--from's a", parts[0].c_str(), kLowest.a, kHighest.a)),
+                 static_cast<int>(parse_long("--from's b", parts[1].c_str(), kLowest.b, kHighest.b)),
+                 static_cast<int>(parse_long("--from's phase", parts[2].c_str(), kLowest.fi_st, kHighest.fi_st))};
+}
+
+enum { kIcon = 256, kKeys, kAnimate, kDelay, kVersion, kScale, kFrom };
 
 }  // namespace
 
@@ -154,12 +170,14 @@ int main(int argc, char **argv) {
         {"icon", no_argument, nullptr, kIcon},          {"keys", no_argument, nullptr, kKeys},
         {"animate", no_argument, nullptr, kAnimate},    {"delay", required_argument, nullptr, kDelay},
         {"help", no_argument, nullptr, 'h'},            {"version", no_argument, nullptr, kVersion},
+        {"scale", required_argument, nullptr, kScale},  {"from", required_argument, nullptr, kFrom},
         {nullptr, 0, nullptr, 0},
     };
-    long a = kStart.a, b = kStart.b, p = kStart.fi_st;
+    long a = -1, b = -1, p = -1;  // -1: as the state started from
+    State from = kStart;
     const char *out_path = nullptr;  // null: stdout
     bool icon = false;
-    long delay = 40;
+    long delay = 40, scale = 1;
     bool keys = false, params = false, animate = false, delay_given = false;
     opterr = 0;  // our own messages
     int opt;
@@ -172,6 +190,8 @@ int main(int argc, char **argv) {
             case 'o': out_path = optarg; break;
             case kIcon: icon = true; break;
             case kKeys: keys = true; break;
+            case kScale: scale = parse_long("--scale", optarg, 1, 16); break;
+            case kFrom: from = parse_state(optarg); break;
             case kAnimate: animate = true; break;
             case kDelay:
                 delay = parse_long("--delay", optarg, anim::kMinDelayMs, anim::kMaxDelayMs);
@@ -198,12 +218,20 @@ int main(int argc, char **argv) {
     if (keys && isatty(STDIN_FILENO))
         std::fputs("lissajous-snapshot: reading key codes from the terminal until end of input (Ctrl+D)\n", stderr);
 
-    const std::vector<unsigned char> codes =
-        keys ? std::vector<unsigned char>{}
-             : keys_reaching(State{static_cast<int>(a), static_cast<int>(b), static_cast<int>(p)});
-    // Key codes from stdin are read as the viewer asks for them: any number
-    // of them in constant memory.
-    const bgi::headless::Keys source = keys ? bgi::headless::Keys::from(stdin) : bgi::headless::Keys::of(codes);
+    // The state started from is reached silently: its frame is the first one
+    // written. Then the keys that reach the state asked for, or those on
+    // stdin, which are read as the viewer asks for them (any number of them
+    // in constant memory).
+    std::vector<unsigned char> codes = keys_reaching(from);
+    const std::size_t silent = codes.size();
+    if (!keys) {
+        const State to{a < 0 ? from.a : static_cast<int>(a), b < 0 ? from.b : static_cast<int>(b),
+                       p < 0 ? from.fi_st : static_cast<int>(p)};
+        const std::vector<unsigned char> more = keys_reaching(to, from);
+        codes.insert(codes.end(), more.begin(), more.end());
+    }
+    const bgi::headless::Keys source{codes.data(), codes.size(), keys ? stdin : nullptr};
+    std::size_t frames = 0;
 
     Output out(out_path);
     std::unique_ptr<anim::GifWriter> gif;
@@ -214,8 +242,9 @@ int main(int argc, char **argv) {
         // Every frame is encoded as it is drawn, the file opened first.
         anim_file = out.open();
         each_frame = [&](const bgi::Canvas &c) {
+            if (frames++ < silent) return true;
             const bgi::Canvas frame = shown(c, icon);
-            if (!gif) gif = std::make_unique<anim::GifWriter>(anim_file, frame.w, frame.h);
+            if (!gif) gif = std::make_unique<anim::GifWriter>(anim_file, frame.w, frame.h, static_cast<int>(scale));
             errno = 0;
             if (gif->frame(frame, delay)) return true;
             err = errno;
@@ -236,7 +265,7 @@ int main(int argc, char **argv) {
         if (!ok) out.fail(err);
     } else {
         std::vector<unsigned char> png;
-        if (!bgi::headless::encode_png(shown(bgi::headless::picture(), icon), png)) {
+        if (!bgi::headless::encode_png(shown(bgi::headless::picture(), icon), png, static_cast<int>(scale))) {
             std::fprintf(stderr, "lissajous-snapshot: cannot encode the PNG\n");
             return 1;
         }

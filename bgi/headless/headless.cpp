@@ -32,6 +32,10 @@ void backend_drawn() {}
 void backend_wait() {
     if (!g_running) std::exit(0);
     frame_done();
+    if (g_next < g_keys.count) {
+        queue_push(dev.keys, g_keys.codes[g_next++]);
+        return;
+    }
     if (g_keys.stream) {
         const int c = std::getc(g_keys.stream);
         if (c != EOF) {
@@ -39,10 +43,6 @@ void backend_wait() {
             return;
         }
         throw Leave{std::ferror(g_keys.stream) ? headless::End::ReadError : headless::End::InputEnd};
-    }
-    if (g_next < g_keys.count) {
-        queue_push(dev.keys, g_keys.codes[g_next++]);
-        return;
     }
     throw Leave{headless::End::InputEnd};
 }

@@ -19,9 +19,9 @@
 
 namespace bgi::headless {
 
-// Where getch's codes come from: a sequence, which must outlive the run, or
-// a stream read one code at a time as the program asks, so that memory does
-// not grow with their number.
+// Where getch's codes come from: a sequence, which must outlive the run,
+// then a stream read one code at a time as the program asks, so that memory
+// does not grow with their number. Either may be left out.
 struct Keys {
     const unsigned char *codes = nullptr;
     std::size_t count = 0;

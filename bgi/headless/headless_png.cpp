@@ -4,9 +4,13 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <cstring>
+
 namespace bgi::headless {
 
-bool encode_png(const Canvas &c, std::vector<unsigned char> &out) {
+bool encode_png(const Canvas &c, std::vector<unsigned char> &out, int scale) {
+    if (scale < 1) return false;
+    std::vector<png_byte> wide(static_cast<std::size_t>(c.w) * static_cast<std::size_t>(scale));
     out.clear();
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png) return false;
@@ -27,7 +31,7 @@ bool encode_png(const Canvas &c, std::vector<unsigned char> &out) {
             v->insert(v->end(), data, data + len);
         },
         nullptr);
-    png_set_IHDR(png, info, c.w, c.h, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(c.w) * scale, static_cast<png_uint_32>(c.h) * scale, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color pal[16];
     for (int i = 0; i < 16; ++i) {
@@ -40,7 +44,15 @@ bool encode_png(const Canvas &c, std::vector<unsigned char> &out) {
     // it takes half the time of the default search for a slightly larger file.
     png_set_compression_strategy(png, Z_RLE);
     png_write_info(png, info);
-    for (int y = 0; y < c.h; ++y) png_write_row(png, c.px + static_cast<long long>(y) * c.stride);
+    for (int y = 0; y < c.h; ++y) {
+        const png_byte *row = c.px + static_cast<long long>(y) * c.stride;
+        if (scale == 1) {
+            png_write_row(png, row);
+            continue;
+        }
+        for (int x = 0; x < c.w; ++x) std::memset(&wide[static_cast<std::size_t>(x) * scale], row[x], scale);
+        for (int i = 0; i < scale; ++i) png_write_row(png, wide.data());
+    }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return true;

@@ -8,8 +8,9 @@
 
 namespace bgi::headless {
 
-// False if libpng failed.
-bool encode_png(const Canvas &c, std::vector<unsigned char> &out);
+// With every pixel as a scale x scale block, each row widened as it is
+// written. False if libpng failed.
+bool encode_png(const Canvas &c, std::vector<unsigned char> &out, int scale = 1);
 
 }  // namespace bgi::headless
 
