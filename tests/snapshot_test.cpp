@@ -144,14 +144,6 @@ TEST(Snapshot, UnwritableFileFailsClearly) {
     }
 }
 
-// The picture with every pixel an n x n block.
-std::vector<std::uint8_t> blocks(const std::vector<std::uint8_t> &px, int w, int h, int n) {
-    std::vector<std::uint8_t> out(px.size() * static_cast<std::size_t>(n) * n);
-    for (int y = 0; y < h * n; ++y)
-        for (int x = 0; x < w * n; ++x) out[static_cast<std::size_t>(y) * w * n + x] = px[(y / n) * w + x / n];
-    return out;
-}
-
 std::vector<std::uint8_t> icon_of(const std::vector<std::uint8_t> &frame) {
     std::vector<std::uint8_t> px;
     for (int y = kIconTop; y < kIconTop + kIconSide; ++y)

@@ -82,6 +82,14 @@ std::vector<std::uint8_t> headless_frame(const std::vector<unsigned char> &codes
     return px;
 }
 
+std::vector<std::uint8_t> blocks(const std::vector<std::uint8_t> &px, int w, int h, int n) {
+    std::vector<std::uint8_t> out(px.size() * static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
+    for (int y = 0; y < h * n; ++y)
+        for (int x = 0; x < w * n; ++x)
+            out[static_cast<std::size_t>(y) * w * n + x] = px[static_cast<std::size_t>(y / n) * w + x / n];
+    return out;
+}
+
 std::vector<unsigned char> press(unsigned char code, int times) {
     std::vector<unsigned char> v;
     for (int i = 0; i < times; ++i) {

@@ -41,6 +41,9 @@ std::vector<std::uint8_t> headless_frame(const std::vector<unsigned char> &codes
 std::vector<unsigned char> press(unsigned char code, int times = 1);
 std::vector<unsigned char> operator+(std::vector<unsigned char> x, const std::vector<unsigned char> &y);
 
+// The picture (w x h) with every pixel an n x n block.
+std::vector<std::uint8_t> blocks(const std::vector<std::uint8_t> &px, int w, int h, int n);
+
 // Canvas helpers over a 640x480 buffer.
 struct Picture {
     std::vector<std::uint8_t> px = std::vector<std::uint8_t>(kW * kH, 0);

@@ -296,6 +296,68 @@ XWindow window_of(XView &view, Child &app) {
     return 0;
 }
 
+// The desktop's scale: the window shows the picture with every pixel an
+// n x n block, its client area 640n x 480n, on screens set up as users' are.
+struct ScaleCase {
+    const char *name;
+    std::vector<std::string> env;  // added to the program's environment
+    std::string resources;         // the server's resource database
+    int screen_w, screen_h;
+    int n;
+};
+
+void PrintTo(const ScaleCase &c, std::ostream *os) { *os << c.name; }
+
+class Scaled : public ::testing::TestWithParam<ScaleCase> {};
+
+TEST_P(Scaled, BlocksOfTheHeadlessFramesAfterRealKeys) {
+    const ScaleCase &c = GetParam();
+    Xvfb x(c.screen_w, c.screen_h);
+    ASSERT_TRUE(x.ok());
+    XView view(x.display());
+    ASSERT_TRUE(view.ok());
+    if (!c.resources.empty()) view.set_resources(c.resources);
+    std::vector<std::string> env = env_for(x.display());
+    env.insert(env.end(), c.env.begin(), c.env.end());
+    Child app({LISSAJOUS_BIN}, env);
+    const XWindow w = window_of(view, app);
+    ASSERT_NE(w, 0u) << app.output();
+    ASSERT_TRUE(view.wait_for(w, headless_frame({}), kFrame, "scaled-first", c.n)) << c.name;
+    const XView::Geometry g = view.geometry(w);
+    EXPECT_EQ(g.width, 640 * c.n);
+    EXPECT_EQ(g.height, 480 * c.n);
+    // Keys give the same codes at every scale.
+    view.focus(w);
+    view.tap("Right");
+    view.tap("a");
+    view.tap("K", true);
+    EXPECT_TRUE(view.wait_for(w, headless_frame(press(77) + Codes{'a', 0, 75}), kFrame, "scaled-keys", c.n)) << c.name;
+    view.close_request(w);
+    EXPECT_EQ(app.wait(kStart), 0) << app.output();
+    EXPECT_EQ(app.output(), "");
+}
+
+const std::string kDpi192 = "Xft.dpi:\t192\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktop, Scaled,
+    ::testing::Values(
+        ScaleCase{"Xft_dpi_192", {}, kDpi192, 2560, 1600, 2},
+        ScaleCase{"GDK_SCALE_2", {"GDK_SCALE=2"}, "", 2560, 1600, 2},
+        ScaleCase{"GDK_SCALE_before_Xft_dpi", {"GDK_SCALE=1"}, kDpi192, 2560, 1600, 1},
+        ScaleCase{"Xft_dpi_144_rounds_up", {}, "Xft.dpi: 144\n", 2560, 1600, 2},
+        ScaleCase{"Xft_dpi_120_rounds_down", {}, "Xft.dpi: 120\n", 2560, 1600, 1},
+        ScaleCase{"Xft_dpi_240_rounds_up", {}, "Xft.dpi: 240\n", 2560, 1600, 3},
+        ScaleCase{"screen_too_small_for_2", {}, kDpi192, 1024, 768, 1},
+        ScaleCase{"screen_fits_2_not_3", {}, "Xft.dpi: 288\n", 1920, 1080, 2},
+        ScaleCase{"override_3", {"LISSAJOUS_SCALE=3"}, "", 2560, 1600, 3},
+        ScaleCase{"override_1", {"LISSAJOUS_SCALE=1"}, kDpi192, 2560, 1600, 1},
+        ScaleCase{"override_0_ignored", {"LISSAJOUS_SCALE=0"}, kDpi192, 2560, 1600, 2},
+        ScaleCase{"override_9_ignored", {"LISSAJOUS_SCALE=9"}, kDpi192, 2560, 1600, 2},
+        ScaleCase{"override_x_ignored", {"LISSAJOUS_SCALE=x"}, kDpi192, 2560, 1600, 2},
+        ScaleCase{"override_1_5_ignored", {"LISSAJOUS_SCALE=1.5"}, kDpi192, 2560, 1600, 2}),
+    [](const ::testing::TestParamInfo<ScaleCase> &i) { return std::string(i.param.name); });
+
 // A display that other clients keep connecting to refuses a connection
 // now and then: the program tries again, and every start opens the window.
 TEST(BusyDisplay, EveryStartOpensTheWindow) {
@@ -334,7 +396,7 @@ TEST(BusyDisplay, DroppedConnectionsAreTriedAgain) {
     ASSERT_FALSE(flaky.display().empty());
     Child app({LISSAJOUS_BIN}, env_for(flaky.display()));
     const XWindow w = window_of(view, app);
-    ASSERT_NE(w, 0u) << app.output();
+    ASSERT_NE(w, 0u) << "status " << app.wait(kFrame) << ": " << app.output();
     ASSERT_TRUE(view.wait_for(w, headless_frame({}), kStart, "after-drops"));
     view.close_request(w);
     EXPECT_EQ(app.wait(kStart), 0) << app.output();

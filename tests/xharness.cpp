@@ -22,13 +22,15 @@
 
 #include "canvas.h"
 #include "headless_png.h"
+#include "viewer_run.h"
 #include "x11_connect.h"
 
-Xvfb::Xvfb() {
+Xvfb::Xvfb(int width, int height) {
     int p[2];
     if (pipe(p)) return;
     // -displayfd: the server picks a free display and writes its number when ready.
-    server_ = new Child({"/usr/bin/Xvfb", "-displayfd", std::to_string(p[1]), "-screen", "0", "1024x768x24",
+    server_ = new Child({"/usr/bin/Xvfb", "-displayfd", std::to_string(p[1]), "-screen", "0",
+                         std::to_string(width) + "x" + std::to_string(height) + "x24",
                          "-nolisten", "tcp", "-noreset"},
                         {"PATH=/usr/bin:/bin"});
     close(p[1]);
@@ -290,16 +292,24 @@ std::vector<std::uint8_t> XView::grab(XWindow w, int width, int height) {
     return out;
 }
 
-bool XView::wait_for(XWindow w, const std::vector<std::uint8_t> &want, milliseconds deadline, const char *name) {
+bool XView::wait_for(XWindow w, const std::vector<std::uint8_t> &want, milliseconds deadline, const char *name,
+                     int scale) {
+    const std::vector<std::uint8_t> big = scale == 1 ? want : blocks(want, 640, 480, scale);
     const auto end = Clock::now() + deadline;
     std::vector<std::uint8_t> got;
     do {
-        got = grab(w);
-        if (got == want) return true;
+        got = grab(w, 640 * scale, 480 * scale);
+        if (got == big) return true;
         std::this_thread::sleep_for(milliseconds(3));
     } while (Clock::now() < end);
-    if (got.size() == want.size()) save_mismatch(name, want, got, 640, 480);
+    if (got.size() == big.size()) save_mismatch(name, big, got, 640 * scale, 480 * scale);
     return false;
+}
+
+void XView::set_resources(const std::string &text) {
+    XChangeProperty(dpy_, DefaultRootWindow(dpy_), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(text.data()), static_cast<int>(text.size()));
+    XSync(dpy_, False);
 }
 
 bool XView::resize_shows_unscaled(XWindow w, const std::vector<std::uint8_t> &want, int width, int height,

@@ -17,10 +17,10 @@
 struct _XDisplay;
 using XWindow = unsigned long;
 
-// Xvfb on a free display, 1024x768 at 24 bits.
+// Xvfb on a free display, 1024x768 (or the size given) at 24 bits.
 class Xvfb {
 public:
-    Xvfb();
+    explicit Xvfb(int width = 1024, int height = 768);
     ~Xvfb();
     const std::string &display() const { return display_; }
     void stop();  // the server goes away, as if it crashed
@@ -52,9 +52,12 @@ public:
     void cover(int x, int y, int width, int height, milliseconds how_long);
     // Colour indices of the top-left area; 255 for any other colour.
     std::vector<std::uint8_t> grab(XWindow w, int width = 640, int height = 480);
-    // Waits until the window shows the picture; false at the deadline.
+    // Waits until the window shows the 640x480 picture, every pixel as a
+    // scale x scale block; false at the deadline.
     bool wait_for(XWindow w, const std::vector<std::uint8_t> &want, milliseconds deadline,
-                  const char *name = "picture");
+                  const char *name = "picture", int scale = 1);
+    // The server's resource database, as xrdb sets it (Xft.dpi and the like).
+    void set_resources(const std::string &text);
     // Resizes the window, covers all of it for a moment so that only the
     // program's own repaint can restore it, then waits until it shows the
     // 640x480 picture 1:1 at its top-left with black around it; false at the

@@ -1,15 +1,19 @@
 // sdl.cpp - backend hooks on an SDL2 window.
 //
-// The canvas is shown 1:1 at the window's top-left through SDL's window
-// surface, blitted from an 8-bit palette surface over the canvas memory.
+// The canvas is shown at the window's top-left through SDL's window
+// surface, blitted from an 8-bit palette surface over the canvas memory:
+// 1:1, or at the desktop's integer scale with every pixel an n x n block.
 // With framebuffer acceleration off, SDL uses the native X11 framebuffer
 // (MIT-SHM) rather than an OpenGL renderer: exact pixels, a fraction of the
 // memory and start-up time.
 #include <SDL.h>
 #include <X11/Xlib.h>
+#include <X11/Xresource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +24,7 @@
 
 #include "device.h"
 #include "pacer.h"
+#include "scale.h"
 #include "sdl_keys.h"
 #include "x11_connect.h"
 
@@ -29,6 +34,8 @@ namespace {
 SDL_Window *g_win = nullptr;
 SDL_Surface *g_src = nullptr;  // the canvas as an 8-bit palette surface
 Pacer g_pacer;
+SDL_Surface *g_mid = nullptr;  // the canvas in the window's format, when scaled
+int g_scale = 1;                // every picture pixel as a g_scale x g_scale block
 int g_shown_w = -1, g_shown_h = -1;
 // How long the X server may take to complete a connection's setup (or stay
 // too busy to accept one) before we call it silent: tens of round trips even
@@ -53,11 +60,31 @@ std::string display_name() {
     return d && *d ? d : "";
 }
 
+// The desktop's scale on X11: GDK_SCALE when it is a whole number, as the
+// desktop sets it for its programs; otherwise the Xft.dpi resource over 96.
+double x11_scale(Display *d) {
+    if (const int n = whole_scale(std::getenv("GDK_SCALE"))) return n;
+    const char *resources = XResourceManagerString(d);
+    if (!resources) return 1.0;
+    XrmInitialize();
+    XrmDatabase db = XrmGetStringDatabase(resources);
+    char *type = nullptr;
+    XrmValue value{};
+    double scale = 1.0;
+    if (db && XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr) {
+        const double dpi = std::strtod(value.addr, nullptr);
+        if (dpi > 0) scale = dpi / 96.0;
+    }
+    if (db) XrmDestroyDatabase(db);
+    return scale;
+}
+
 // Connects to the X server and waits for its answer to the connection
 // setup, under a deadline: a server that accepts the connection and never
 // answers would otherwise block SDL_Init for ever. A busy server is tried
 // again until the deadline; one that is not there fails at once.
-void probe_x11(const std::string &display, std::chrono::steady_clock::time_point deadline) {
+// Returns the desktop's scale as the connection tells it (see x11_scale).
+double probe_x11(const std::string &display, std::chrono::steady_clock::time_point deadline) {
     std::mutex m;
     std::condition_variable cv;
     bool done = false;
@@ -73,7 +100,9 @@ void probe_x11(const std::string &display, std::chrono::steady_clock::time_point
     cv.notify_one();
     watchdog.join();
     if (!d) fail("cannot connect to X display " + display);
+    const double scale = x11_scale(d);
     XCloseDisplay(d);
+    return scale;
 }
 
 // The compositor's socket, found as libwayland finds it: WAYLAND_DISPLAY
@@ -94,7 +123,8 @@ void probe_wayland() {
         fail("no Wayland compositor at " + socket + " and DISPLAY is not set");
 }
 
-void init_video() {
+// Returns the desktop's scale (1 when it cannot tell).
+double init_video() {
     const std::string display = display_name();
     const char *wayland = std::getenv("WAYLAND_DISPLAY");
     const char *chosen = std::getenv("SDL_VIDEODRIVER");
@@ -105,7 +135,8 @@ void init_video() {
     if (!chosen) SDL_SetHint(SDL_HINT_VIDEODRIVER, display.empty() ? "wayland" : "x11");
     const auto deadline = std::chrono::steady_clock::now() + kAnswerDeadline;
     const bool x11 = !display.empty() && (!chosen || !std::strcmp(chosen, "x11"));
-    if (x11) probe_x11(display, deadline);
+    double desktop = 1.0;
+    if (x11) desktop = probe_x11(display, deadline);
     if (display.empty() && (!chosen || !std::strcmp(chosen, "wayland"))) probe_wayland();
 
     // SDL opens a connection of its own, which a busy server may refuse too.
@@ -126,8 +157,26 @@ void init_video() {
     if (!driver || !std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy"))
         fail(std::string("no display to show it on (only SDL's invisible '") +
              (driver ? driver : "?") + "' driver is available)");
+    return desktop;
 }
 
+// The room on the screen the window opens on (the one at the top-left).
+void screen_room(int *w, int *h) {
+    SDL_Rect r{0, 0, 0, 0};
+    const int n = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < n; ++i) {
+        SDL_Rect b;
+        if (SDL_GetDisplayBounds(i, &b) == 0 && b.x <= 0 && b.y <= 0 && b.x + b.w > 0 && b.y + b.h > 0) {
+            r = b;
+            break;
+        }
+    }
+    if (r.w <= 0 && n > 0) SDL_GetDisplayBounds(0, &r);
+    *w = r.w > 0 ? r.w : 1 << 30;
+    *h = r.h > 0 ? r.h : 1 << 30;
+}
+
+// The picture at the window's top-left, every pixel an n x n block.
 void present() {
     SDL_Surface *s = SDL_GetWindowSurface(g_win);
     if (!s) return;
@@ -137,8 +186,31 @@ void present() {
         g_shown_w = s->w;
         g_shown_h = s->h;
     }
-    SDL_Rect at{0, 0, g_src->w, g_src->h};
-    SDL_BlitSurface(g_src, nullptr, s, &at);
+    if (g_scale == 1) {
+        SDL_Rect at{0, 0, g_src->w, g_src->h};
+        SDL_BlitSurface(g_src, nullptr, s, &at);
+    } else {
+        // The colours converted once at 1:1 into the window's format, then
+        // each row widened into the window's n rows.
+        if (!g_mid || g_mid->format->format != s->format->format) {
+            if (g_mid) SDL_FreeSurface(g_mid);
+            g_mid = SDL_CreateRGBSurfaceWithFormat(0, g_src->w, g_src->h, s->format->BitsPerPixel, s->format->format);
+            if (!g_mid) return;
+        }
+        SDL_BlitSurface(g_src, nullptr, g_mid, nullptr);
+        const int bytes = s->format->BytesPerPixel;
+        const int rows = std::min(g_mid->h, s->h / g_scale), cols = std::min(g_mid->w, s->w / g_scale);
+        if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+        auto *dst = static_cast<unsigned char *>(s->pixels);
+        const auto *src = static_cast<const unsigned char *>(g_mid->pixels);
+        for (int y = 0; y < rows; ++y) {
+            unsigned char *first = dst + static_cast<long>(y) * g_scale * s->pitch;
+            widen_row(src + static_cast<long>(y) * g_mid->pitch, cols, bytes, g_scale, first);
+            for (int i = 1; i < g_scale; ++i)
+                std::memcpy(first + static_cast<long>(i) * s->pitch, first, static_cast<std::size_t>(cols) * g_scale * bytes);
+        }
+        if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    }
     SDL_UpdateWindowSurface(g_win);
     g_pacer.shown();
 }
@@ -174,8 +246,14 @@ void backend_open(int width, int height) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl+C in the terminal stays a signal
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");  // a viewer waiting for a key keeps nothing awake
-    init_video();
-    g_win = SDL_CreateWindow("Windows BGI", 0, 0, width, height, SDL_WINDOW_RESIZABLE);
+    // A connection that the server drops as it is made must fail the write
+    // (and be tried again), not end the program by SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
+    const double desktop = init_video();
+    int room_w, room_h;
+    screen_room(&room_w, &room_h);
+    g_scale = pick_scale(desktop, scale_override(std::getenv("LISSAJOUS_SCALE")), width, height, room_w, room_h);
+    g_win = SDL_CreateWindow("Windows BGI", 0, 0, width * g_scale, height * g_scale, SDL_WINDOW_RESIZABLE);
     if (!g_win) fail(sdl_error("SDL_CreateWindow"));
     g_src = SDL_CreateRGBSurfaceWithFormatFrom(dev.canvas.px, width, height, 8, dev.canvas.stride,
                                                SDL_PIXELFORMAT_INDEX8);
