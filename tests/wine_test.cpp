@@ -21,7 +21,7 @@ constexpr auto kFrame = milliseconds(30000);
 class Wine : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        x = new Xvfb();
+        x = new Xvfb(2560, 1600);  // room for the picture at 2x
         char dir[] = "/tmp/lissajous-wine-XXXXXX";
         prefix = mkdtemp(dir) ? dir : "";
         // The prefix must not be owned by someone else, and wine wants it new.
@@ -109,6 +109,51 @@ TEST_F(Wine, UncoveredWindowRepaints) {
     const XView::Geometry g = view->geometry(win);
     view->cover(g.x + 50, g.y + 50, 300, 200, milliseconds(300));
     EXPECT_TRUE(view->wait_for(win, headless_frame({}), kFrame, "wine-uncovered"));
+}
+
+// At 200 % (LogPixels 192) the client area is 1280x960, every pixel a 2x2
+// block; keys and close work as at 100 %.
+TEST(WineScaled, TwoHundredPercentShowsTwoByTwoBlocks) {
+    // A prefix of its own: the DPI is set before anything of Wine starts there.
+    Xvfb big(2560, 1600);
+    ASSERT_TRUE(big.ok());
+    char dir[] = "/tmp/lissajous-wine-dpi-XXXXXX";
+    std::string prefix = mkdtemp(dir) ? dir : "";
+    ASSERT_FALSE(prefix.empty());
+    rmdir(prefix.c_str());
+    std::vector<std::string> env = env_for(big.display());
+    env.push_back("WINEPREFIX=" + prefix);
+    env.push_back("WINEDEBUG=-all");
+    env.push_back("WINEDLLOVERRIDES=mscoree,mshtml=");
+    Child boot({WINE64, "wineboot", "-i"}, env);
+    ASSERT_EQ(boot.wait(kStart), 0) << boot.output();
+    Child reg({WINE64, "reg", "add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t", "REG_DWORD", "/d",
+               "192", "/f"},
+              env);
+    ASSERT_EQ(reg.wait(kStart), 0) << reg.output();
+    // Wine takes the DPI when its server starts.
+    Child({WINESERVER, "-k"}, env).wait(milliseconds(30000));
+
+    XView view(big.display());
+    ASSERT_TRUE(view.ok());
+    {
+        Child app({WINE64, LISSAJOUS_EXE}, env);
+        const XWindow win = view.find(kCaption, kStart);
+        ASSERT_NE(win, 0u) << app.output();
+        view.focus(win);
+        EXPECT_TRUE(view.wait_for(win, headless_frame({}), kFrame, "wine-2x-first", 2));
+        const XView::Geometry g = view.geometry(win);
+        EXPECT_EQ(g.width, 1280);
+        EXPECT_EQ(g.height, 960);
+        view.tap("Right");
+        view.tap("a");
+        EXPECT_TRUE(view.wait_for(win, headless_frame(Codes{0, 77, 'a'}), kFrame, "wine-2x-keys", 2));
+        view.close_request(win);
+        EXPECT_EQ(app.wait(kFrame), 0);
+        EXPECT_EQ(app.output(), "");
+    }
+    Child({WINESERVER, "-k"}, env).wait(milliseconds(30000));
+    Child({"/bin/rm", "-rf", prefix}, {}).wait(milliseconds(30000));
 }
 
 // Windows' C library gives the same sin to the last bit that matters: all

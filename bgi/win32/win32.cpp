@@ -1,7 +1,9 @@
 // win32.cpp - backend hooks on a Win32 window (GDI).
 //
-// The canvas is shown 1:1 at the client area's top-left as an 8-bit DIB with
-// the 16-colour palette; WM_PAINT repaints it from the canvas. Characters
+// The canvas is shown at the client area's top-left as an 8-bit DIB with
+// the 16-colour palette, every pixel an n x n block at the monitor's integer
+// scale (per-monitor DPI awareness: Windows never stretches it itself);
+// WM_PAINT repaints it from the canvas. Characters
 // come from WM_CHAR as bytes of the system's ANSI code page (Windows-1250 on
 // a Polish system), the twenty keys without a character from WM_KEYDOWN (win32_keys.*).
 #ifndef WIN32_LEAN_AND_MEAN
@@ -19,6 +21,7 @@
 
 #include "device.h"
 #include "pacer.h"
+#include "scale.h"
 #include "win32_keys.h"
 
 static_assert(bgi::vk::kUp == VK_UP && bgi::vk::kPrior == VK_PRIOR && bgi::vk::kClear == VK_CLEAR &&
@@ -35,6 +38,8 @@ struct {
     RGBQUAD colours[16];
 } g_bmi;
 Pacer g_pacer;
+int g_scale = 1;  // every picture pixel as a g_scale x g_scale block
+const DWORD kStyle = WS_OVERLAPPEDWINDOW;  // caption, sizing frame, minimise and maximise boxes
 const wchar_t kClass[] = L"LissajousBgiWindow";
 
 [[noreturn]] void fail(const char *what) {
@@ -46,8 +51,56 @@ const wchar_t kClass[] = L"LissajousBgiWindow";
 
 void blit(HDC dc) {
     const Canvas &c = dev.canvas;
-    SetDIBitsToDevice(dc, 0, 0, c.w, c.h, 0, 0, 0, c.h, c.px, reinterpret_cast<const BITMAPINFO *>(&g_bmi),
-                      DIB_RGB_COLORS);
+    if (g_scale == 1) {
+        SetDIBitsToDevice(dc, 0, 0, c.w, c.h, 0, 0, 0, c.h, c.px, reinterpret_cast<const BITMAPINFO *>(&g_bmi),
+                          DIB_RGB_COLORS);
+        return;
+    }
+    // Whole-number stretching without blending: every pixel an n x n block.
+    SetStretchBltMode(dc, COLORONCOLOR);
+    StretchDIBits(dc, 0, 0, c.w * g_scale, c.h * g_scale, 0, 0, c.w, c.h, c.px,
+                  reinterpret_cast<const BITMAPINFO *>(&g_bmi), DIB_RGB_COLORS, SRCCOPY);
+}
+
+// The functions of newer Windows, where there are (Windows 10 1607 on).
+template <class F>
+F user32_function(const char *name) {
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    return user32 ? reinterpret_cast<F>(reinterpret_cast<void *>(GetProcAddress(user32, name))) : nullptr;
+}
+
+// The DPI of the monitor that holds the point: per monitor where Windows
+// says so (shcore), otherwise the system's.
+UINT dpi_at(POINT p) {
+    using GetDpiForMonitorFn = HRESULT(WINAPI *)(HMONITOR, int, UINT *, UINT *);
+    static HMODULE shcore = LoadLibraryW(L"shcore.dll");
+    auto get = shcore ? reinterpret_cast<GetDpiForMonitorFn>(
+                            reinterpret_cast<void *>(GetProcAddress(shcore, "GetDpiForMonitor")))
+                      : nullptr;
+    UINT x = 0, y = 0;
+    if (get && get(MonitorFromPoint(p, MONITOR_DEFAULTTOPRIMARY), 0 /* effective */, &x, &y) == S_OK && x) return x;
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? static_cast<UINT>(dpi) : 96;
+}
+
+// n for a monitor at this DPI, fitting its work area.
+int scale_for(UINT dpi, POINT p) {
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    GetMonitorInfoW(MonitorFromPoint(p, MONITOR_DEFAULTTOPRIMARY), &mi);
+    return pick_scale(dpi / 96.0, scale_override(std::getenv("LISSAJOUS_SCALE")), dev.canvas.w, dev.canvas.h,
+                      mi.rcWork.right - mi.rcWork.left, mi.rcWork.bottom - mi.rcWork.top);
+}
+
+// The window's size for a client area of the picture at g_scale.
+SIZE window_size(UINT dpi) {
+    RECT r{0, 0, dev.canvas.w * g_scale, dev.canvas.h * g_scale};
+    using AdjustFn = BOOL(WINAPI *)(LPRECT, DWORD, BOOL, DWORD, UINT);
+    static const auto adjust = user32_function<AdjustFn>("AdjustWindowRectExForDpi");
+    if (!adjust || !adjust(&r, kStyle, FALSE, 0, dpi)) AdjustWindowRectEx(&r, kStyle, FALSE, 0);
+    return SIZE{r.right - r.left, r.bottom - r.top};
 }
 
 void present() {
@@ -68,8 +121,9 @@ LRESULT CALLBACK window_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
             RECT client;
             GetClientRect(w, &client);
             HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-            const RECT right{dev.canvas.w, 0, client.right, client.bottom};
-            const RECT below{0, dev.canvas.h, dev.canvas.w, client.bottom};
+            const int shown_w = dev.canvas.w * g_scale, shown_h = dev.canvas.h * g_scale;
+            const RECT right{shown_w, 0, client.right, client.bottom};
+            const RECT below{0, shown_h, shown_w, client.bottom};
             FillRect(dc, &right, black);
             FillRect(dc, &below, black);
             blit(dc);
@@ -88,6 +142,16 @@ LRESULT CALLBACK window_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
                 for (int i = 0; i < n; ++i) queue_push(dev.keys, static_cast<unsigned char>(bytes[i]));
             return 0;
         }
+        case WM_DPICHANGED: {
+            // Moved to a monitor of another scale: its n, at the place Windows suggests.
+            const RECT *suggested = reinterpret_cast<const RECT *>(lp);
+            const POINT at{suggested->left, suggested->top};
+            g_scale = scale_for(HIWORD(wp), at);
+            const SIZE size = window_size(HIWORD(wp));
+            SetWindowPos(w, nullptr, suggested->left, suggested->top, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+            InvalidateRect(w, nullptr, FALSE);
+            return 0;
+        }
         case WM_KEYDOWN: {
             Special s;
             if (win32_special(static_cast<unsigned>(wp), &s)) queue_special(dev.keys, s);
@@ -101,10 +165,7 @@ LRESULT CALLBACK window_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 // the picture.
 void declare_dpi_awareness() {
     using SetContext = BOOL(WINAPI *)(HANDLE);
-    HMODULE user32 = GetModuleHandleW(L"user32.dll");
-    auto set_context = user32 ? reinterpret_cast<SetContext>(
-                                    reinterpret_cast<void *>(GetProcAddress(user32, "SetProcessDpiAwarenessContext")))
-                              : nullptr;
+    const auto set_context = user32_function<SetContext>("SetProcessDpiAwarenessContext");
     if (!set_context || !set_context(reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-4))))  // per monitor v2
         SetProcessDPIAware();
 }
@@ -119,7 +180,7 @@ void pump() {
 
 }  // namespace
 
-void backend_open(int width, int height) {
+void backend_open(int, int height) {
     declare_dpi_awareness();
     g_bmi.header.biSize = sizeof g_bmi.header;
     g_bmi.header.biWidth = dev.canvas.stride;
@@ -143,11 +204,11 @@ void backend_open(int width, int height) {
     wc.hIcon = LoadIconW(wc.hInstance, MAKEINTRESOURCEW(1));  // the program's icon, when linked in
     if (!RegisterClassW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) fail("RegisterClass failed");
 
-    const DWORD style = WS_OVERLAPPEDWINDOW;  // caption, sizing frame, minimise and maximise boxes
-    RECT r{0, 0, width, height};
-    AdjustWindowRect(&r, style, FALSE);
-    g_win = CreateWindowW(kClass, L"Windows BGI", style, 0, 0, r.right - r.left, r.bottom - r.top, nullptr,
-                          nullptr, inst, nullptr);
+    const POINT origin{0, 0};
+    const UINT dpi = dpi_at(origin);
+    g_scale = scale_for(dpi, origin);
+    const SIZE size = window_size(dpi);
+    g_win = CreateWindowW(kClass, L"Windows BGI", kStyle, 0, 0, size.cx, size.cy, nullptr, nullptr, inst, nullptr);
     if (!g_win) fail("CreateWindow failed");
     ShowWindow(g_win, SW_SHOWNORMAL);
     UpdateWindow(g_win);
