@@ -28,6 +28,9 @@ else()
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
   # What the binaries link, as dpkg-shlibdeps finds it.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # On Wayland, SDL draws the window's frame through libdecor's plugin; without
+  # it libdecor prints to the console.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libdecor-0-plugin-1-cairo")
   # CPack puts the summary first and indents these lines itself.
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Draws the curve x(t) = A sin(a t + phi), y(t) = B sin(b t) in a 640x480
 window over a pair of axes with unit ticks, with the current parameters

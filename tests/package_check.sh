@@ -30,7 +30,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Section)" = math ] || fail "Section: $(field Section)"
 [ "$(field Priority)" = optional ] || fail "Priority: $(field Priority)"
 field Maintainer | grep -q '^The Lissajous viewer authors <.*@.*>$' || fail "Maintainer: $(field Maintainer)"
-for lib in libc6 libsdl2-2.0-0 libpng16-16 libgif7 libstdc++6; do
+for lib in libc6 libsdl2-2.0-0 libpng16-16 libgif7 libstdc++6 libdecor-0-plugin-1-cairo; do
     field Depends | grep -q "$lib" || fail "Depends lacks $lib: $(field Depends)"
 done
 [ "$(field Description | wc -l)" -gt 3 ] || fail "no long description"

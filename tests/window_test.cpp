@@ -358,6 +358,35 @@ INSTANTIATE_TEST_SUITE_P(
         ScaleCase{"override_1_5_ignored", {"LISSAJOUS_SCALE=1.5"}, kDpi192, 2560, 1600, 2}),
     [](const ::testing::TestParamInfo<ScaleCase> &i) { return std::string(i.param.name); });
 
+// Wayland natively, through weston on the X server: at output scale 1 the
+// exact frame, at scale 2 crisp 2x2 blocks (never the compositor's own
+// upscale); real keys; Escape ends it with status 0 and nothing printed.
+class OnWayland : public ::testing::TestWithParam<int> {};
+
+TEST_P(OnWayland, TheExactFrameKeysAndEscape) {
+    const int n = GetParam();
+    Xvfb x(2560, 1600);
+    ASSERT_TRUE(x.ok());
+    XView view(x.display());
+    ASSERT_TRUE(view.ok());
+    Weston weston(x.display(), n, 800, 600);
+    ASSERT_TRUE(weston.ok()) << weston.log();
+    const XWindow out = view.find_sized(800 * n, 600 * n, kStart);
+    ASSERT_NE(out, 0u) << "no output window of weston's: " << weston.log();
+    Child app({LISSAJOUS_BIN}, weston.client_env());
+    ASSERT_TRUE(view.wait_for(out, headless_frame({}), kStart, "wayland-first", n)) << app.output() << weston.log();
+    view.focus(out);
+    view.tap("Right");
+    view.tap("a");
+    EXPECT_TRUE(view.wait_for(out, headless_frame(press(77) + Codes{'a'}), kFrame, "wayland-keys", n));
+    view.tap("Escape");
+    EXPECT_EQ(app.wait(kFrame), 0) << app.output();
+    EXPECT_EQ(app.output(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Weston, OnWayland, ::testing::Values(1, 2),
+                         [](const ::testing::TestParamInfo<int> &i) { return "scale_" + std::to_string(i.param); });
+
 // A display that other clients keep connecting to refuses a connection
 // now and then: the program tries again, and every start opens the window.
 TEST(BusyDisplay, EveryStartOpensTheWindow) {

@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/prctl.h>
@@ -54,6 +55,68 @@ Xvfb::Xvfb(int width, int height) {
 }
 
 Xvfb::~Xvfb() { delete server_; }
+
+Weston::Weston(const std::string &x_display, int scale, int width, int height) {
+    char dir[] = "/tmp/lissajous-xdg-XXXXXX";
+    if (!mkdtemp(dir)) return;
+    dir_ = dir;
+    server_ = new Child({"/usr/bin/weston", "--backend=x11-backend.so", "--shell=kiosk-shell.so", "--no-config",
+                         "--idle-time=0", "--socket=" + socket_, "--scale=" + std::to_string(scale),
+                         "--width=" + std::to_string(width), "--height=" + std::to_string(height)},
+                        {"PATH=/usr/bin:/bin", "DISPLAY=" + x_display, "XDG_RUNTIME_DIR=" + dir_});
+    const std::string sock = dir_ + "/" + socket_;
+    const auto end = Clock::now() + std::chrono::seconds(60);
+    while (Clock::now() < end && server_->running()) {
+        if (access(sock.c_str(), F_OK) == 0) {
+            ok_ = true;
+            break;
+        }
+        std::this_thread::sleep_for(milliseconds(10));
+    }
+}
+
+Weston::~Weston() {
+    delete server_;
+    if (!dir_.empty()) Child({"/bin/rm", "-rf", dir_}, {}).wait(milliseconds(10000));
+}
+
+namespace {
+
+// A cursor theme whose arrow is one transparent pixel, so that the cursor
+// weston draws for the window never covers the picture the test compares.
+// (An Xcursor file: its header, one table entry, one 1x1 image.)
+void write_clear_cursor_theme(const std::string &dir) {
+    mkdir((dir + "/clear").c_str(), 0755);
+    mkdir((dir + "/clear/cursors").c_str(), 0755);
+    const std::uint32_t words[] = {
+        0x72756358u, 16, 0x10000, 1,                    // "Xcur", header size, version, entries
+        0xfffd0002u, 24, 28,                            // an image of nominal size 24, at byte 28
+        36, 0xfffd0002u, 24, 1, 1, 1, 0, 0, 0,          // its header: 1x1, hot spot 0,0, no delay
+        0,                                              // one pixel, ARGB, fully transparent
+    };
+    if (std::FILE *f = std::fopen((dir + "/clear/cursors/left_ptr").c_str(), "wb")) {
+        std::fwrite(words, sizeof words, 1, f);  // little-endian, as Xcursor files are
+        std::fclose(f);
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> Weston::client_env() const {
+    write_clear_cursor_theme(dir_);
+    std::vector<std::string> env = env_for("");
+    std::vector<std::string> out;
+    for (const std::string &s : env)
+        if (s.rfind("XDG_RUNTIME_DIR=", 0) != 0 && s.rfind("XCURSOR_", 0) != 0) out.push_back(s);
+    out.push_back("WAYLAND_DISPLAY=" + socket_);
+    out.push_back("XDG_RUNTIME_DIR=" + dir_);
+    out.push_back("XCURSOR_PATH=" + dir_);
+    out.push_back("XCURSOR_THEME=clear");
+    out.push_back("XCURSOR_SIZE=24");
+    return out;
+}
+
+std::string Weston::log() { return server_ ? server_->output() : ""; }
 
 ConnectingClients::ConnectingClients(const std::string &display, int count) {
     void *shared = mmap(nullptr, sizeof(long) * static_cast<std::size_t>(count), PROT_READ | PROT_WRITE,
@@ -249,6 +312,27 @@ XView::Geometry XView::geometry(XWindow w) {
     Window child;
     XTranslateCoordinates(dpy_, w, DefaultRootWindow(dpy_), 0, 0, &x, &y, &child);
     return {x, y, wa.width, wa.height};
+}
+
+XWindow XView::find_sized(int width, int height, milliseconds deadline) {
+    const auto end = Clock::now() + deadline;
+    do {
+        Window root, parent, *kids = nullptr;
+        unsigned n = 0;
+        XWindow found = 0;
+        if (XQueryTree(dpy_, DefaultRootWindow(dpy_), &root, &parent, &kids, &n)) {
+            for (unsigned i = 0; i < n && !found; ++i) {
+                XWindowAttributes a;
+                if (XGetWindowAttributes(dpy_, kids[i], &a) && a.map_state == IsViewable && a.width == width &&
+                    a.height == height)
+                    found = kids[i];
+            }
+            if (kids) XFree(kids);
+        }
+        if (found) return found;
+        std::this_thread::sleep_for(milliseconds(10));
+    } while (Clock::now() < end);
+    return 0;
 }
 
 void XView::focus(XWindow w) {

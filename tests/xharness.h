@@ -42,6 +42,8 @@ public:
     bool ok() const { return dpy_ != nullptr; }
     // The mapped top-level window with this caption, or 0 at the deadline.
     XWindow find(const std::string &caption, milliseconds deadline);
+    // The first mapped top-level window of this size, or 0 at the deadline.
+    XWindow find_sized(int width, int height, milliseconds deadline);
     struct Geometry {
         int x, y, width, height;  // x, y: on the screen
     };
@@ -73,6 +75,25 @@ public:
 
 private:
     _XDisplay *dpy_ = nullptr;
+};
+
+// weston on the X server (its X11 backend), with a socket and runtime
+// folder of its own and the kiosk shell, which shows each window at the
+// output's top-left. Its output is a window on the X server: there the test
+// sees what weston shows and sends it keys. Stopped by the destructor.
+class Weston {
+public:
+    Weston(const std::string &x_display, int scale, int width, int height);
+    ~Weston();
+    bool ok() const { return ok_; }
+    // The environment for a Wayland client of it: no DISPLAY.
+    std::vector<std::string> client_env() const;
+    std::string log();
+
+private:
+    Child *server_ = nullptr;
+    std::string dir_, socket_ = "lissajous-wayland";
+    bool ok_ = false;
 };
 
 // Other clients that connect to the display and disconnect again, in a

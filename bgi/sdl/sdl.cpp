@@ -35,6 +35,9 @@ SDL_Window *g_win = nullptr;
 SDL_Surface *g_src = nullptr;  // the canvas as an 8-bit palette surface
 Pacer g_pacer;
 SDL_Surface *g_mid = nullptr;  // the canvas in the window's format, when scaled
+bool g_wayland = false;         // SDL's Wayland driver: no native framebuffer
+SDL_Renderer *g_ren = nullptr;  // on Wayland, what shows the picture
+SDL_Texture *g_tex = nullptr;   // on Wayland, the picture in blocks
 int g_scale = 1;                // every picture pixel as a g_scale x g_scale block
 int g_shown_w = -1, g_shown_h = -1;
 // How long the X server may take to complete a connection's setup (or stay
@@ -176,8 +179,60 @@ void screen_room(int *w, int *h) {
     *h = r.h > 0 ? r.h : 1 << 30;
 }
 
+// Wayland: the output's scale is the ratio of the window's pixels to its
+// logical size; LISSAJOUS_SCALE asks for another n, which a logical size
+// of n / scale times the picture's gives.
+void wayland_scale() {
+    int lw, lh, pw, ph;
+    SDL_GetWindowSize(g_win, &lw, &lh);
+    SDL_GetWindowSizeInPixels(g_win, &pw, &ph);
+    const int output = lw > 0 && pw >= lw ? pw / lw : 1;
+    const int wanted = scale_override(std::getenv("LISSAJOUS_SCALE"));
+    const int n = wanted ? wanted : output;
+    if (n == g_scale && g_tex) return;
+    g_scale = n;
+    if (wanted) {
+        const int w = (dev.canvas.w * n + output - 1) / output, h = (dev.canvas.h * n + output - 1) / output;
+        if (lw < w || lh < h) SDL_SetWindowSize(g_win, w, h);
+    }
+    if (g_tex) SDL_DestroyTexture(g_tex);
+    g_tex = SDL_CreateTexture(g_ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, dev.canvas.w * n,
+                              dev.canvas.h * n);
+    if (!g_tex) fail(sdl_error("SDL_CreateTexture"));
+}
+
+// Wayland has no native framebuffer: the picture, widened into blocks on
+// the CPU, is copied 1:1 into the window's pixels by the renderer.
+void present_rendered() {
+    if (!g_tex) return;
+    if (!g_mid) {
+        g_mid = SDL_CreateRGBSurfaceWithFormat(0, g_src->w, g_src->h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!g_mid) return;
+    }
+    SDL_BlitSurface(g_src, nullptr, g_mid, nullptr);
+    void *pixels;
+    int pitch;
+    if (SDL_LockTexture(g_tex, nullptr, &pixels, &pitch) != 0) return;
+    auto *dst = static_cast<unsigned char *>(pixels);
+    const auto *src = static_cast<const unsigned char *>(g_mid->pixels);
+    for (int y = 0; y < g_mid->h; ++y) {
+        unsigned char *first = dst + static_cast<long>(y) * g_scale * pitch;
+        widen_row(src + static_cast<long>(y) * g_mid->pitch, g_mid->w, 4, g_scale, first);
+        for (int i = 1; i < g_scale; ++i)
+            std::memcpy(first + static_cast<long>(i) * pitch, first, static_cast<std::size_t>(g_mid->w) * g_scale * 4);
+    }
+    SDL_UnlockTexture(g_tex);
+    SDL_SetRenderDrawColor(g_ren, 0, 0, 0, 255);
+    SDL_RenderClear(g_ren);
+    const SDL_Rect at{0, 0, g_mid->w * g_scale, g_mid->h * g_scale};
+    SDL_RenderCopy(g_ren, g_tex, nullptr, &at);
+    SDL_RenderPresent(g_ren);
+    g_pacer.shown();
+}
+
 // The picture at the window's top-left, every pixel an n x n block.
 void present() {
+    if (g_wayland) return present_rendered();
     SDL_Surface *s = SDL_GetWindowSurface(g_win);
     if (!s) return;
     if (s->w != g_shown_w || s->h != g_shown_h) {
@@ -231,7 +286,10 @@ void handle(const SDL_Event &e) {
                 case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_SHOWN:
                 case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_SIZE_CHANGED: present(); break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    if (g_wayland) wayland_scale();  // another output, perhaps of another scale
+                    present();
+                    break;
                 default: break;
             }
             break;
@@ -242,7 +300,7 @@ void handle(const SDL_Event &e) {
 }  // namespace
 
 void backend_open(int width, int height) {
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // X11: the native framebuffer
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl+C in the terminal stays a signal
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");  // a viewer waiting for a key keeps nothing awake
@@ -250,11 +308,23 @@ void backend_open(int width, int height) {
     // (and be tried again), not end the program by SIGPIPE.
     std::signal(SIGPIPE, SIG_IGN);
     const double desktop = init_video();
+    const char *driver = SDL_GetCurrentVideoDriver();
+    g_wayland = driver && !std::strcmp(driver, "wayland");
     int room_w, room_h;
     screen_room(&room_w, &room_h);
-    g_scale = pick_scale(desktop, scale_override(std::getenv("LISSAJOUS_SCALE")), width, height, room_w, room_h);
-    g_win = SDL_CreateWindow("Windows BGI", 0, 0, width * g_scale, height * g_scale, SDL_WINDOW_RESIZABLE);
-    if (!g_win) fail(sdl_error("SDL_CreateWindow"));
+    if (g_wayland) {
+        // In logical size: the compositor gives a buffer of the output's
+        // scale, which the picture then fills in whole blocks.
+        g_win = SDL_CreateWindow("Windows BGI", 0, 0, width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!g_win) fail(sdl_error("SDL_CreateWindow"));
+        g_ren = SDL_CreateRenderer(g_win, -1, 0);
+        if (!g_ren) fail(sdl_error("SDL_CreateRenderer"));
+        wayland_scale();
+    } else {
+        g_scale = pick_scale(desktop, scale_override(std::getenv("LISSAJOUS_SCALE")), width, height, room_w, room_h);
+        g_win = SDL_CreateWindow("Windows BGI", 0, 0, width * g_scale, height * g_scale, SDL_WINDOW_RESIZABLE);
+        if (!g_win) fail(sdl_error("SDL_CreateWindow"));
+    }
     g_src = SDL_CreateRGBSurfaceWithFormatFrom(dev.canvas.px, width, height, 8, dev.canvas.stride,
                                                SDL_PIXELFORMAT_INDEX8);
     if (!g_src) fail(sdl_error("SDL_CreateRGBSurfaceWithFormatFrom"));
@@ -264,7 +334,7 @@ void backend_open(int width, int height) {
                                static_cast<Uint8>(kPalette[i] >> 8),
                                static_cast<Uint8>(kPalette[i]), 255};
     SDL_SetPaletteColors(g_src->format->palette, colours, 0, 16);
-    if (!SDL_GetWindowSurface(g_win)) fail(sdl_error("SDL_GetWindowSurface"));
+    if (!g_wayland && !SDL_GetWindowSurface(g_win)) fail(sdl_error("SDL_GetWindowSurface"));
     present();
 }
 
@@ -301,6 +371,10 @@ void backend_wait() {
 
 // The window goes; SDL itself stays until the process ends (see quit_now).
 void backend_close() {
+    if (g_tex) SDL_DestroyTexture(g_tex);
+    if (g_ren) SDL_DestroyRenderer(g_ren);
+    g_tex = nullptr;
+    g_ren = nullptr;
     if (g_win) SDL_DestroyWindow(g_win);
     if (g_src) SDL_FreeSurface(g_src);
     g_win = nullptr;
