@@ -121,9 +121,11 @@ struct Window {
 // Starts a program, waits until its window shows what `shown` looks for.
 template <class Shown>
 Window start(XView &view, const std::string &display, const std::string &bin, const std::string &caption,
-             Shown shown, std::unique_ptr<Child> &keep) {
+             Shown shown, std::unique_ptr<Child> &keep, const std::vector<std::string> &more_env = {}) {
     const auto t = Clock::now();
-    keep = std::make_unique<Child>(std::vector<std::string>{bin}, env_for(display));
+    std::vector<std::string> env = env_for(display);
+    env.insert(env.end(), more_env.begin(), more_env.end());
+    keep = std::make_unique<Child>(std::vector<std::string>{bin}, env);
     const XWindow w = view.find(caption, milliseconds(10000));
     Window r;
     while (w && !shown(w) && ms_since(t) < 10000) {
@@ -168,6 +170,9 @@ int main(int argc, char **argv) {
         snap.push_back(run_ms({bin_dir + "/lissajous-snapshot", "-o", png}));
         gnuplot.push_back(run_ms({"/usr/bin/gnuplot", gp}));
     }
+    // The same at --scale 4 (2560x1920, for print).
+    std::vector<double> snap4;
+    for (int i = 0; i < 15; ++i) snap4.push_back(run_ms({bin_dir + "/lissajous-snapshot", "--scale", "4", "-o", png}));
     std::remove(gp.c_str());
     std::remove(png.c_str());
 
@@ -193,8 +198,8 @@ int main(int argc, char **argv) {
     std::remove(gp_gif.c_str());
     std::remove(gif.c_str());
 
-    // 3 and 4 in a real window.
-    Xvfb x;
+    // 3 and 4 in a real window, on a screen with room for it at 2x.
+    Xvfb x(2560, 1600);
     XView view(x.display());
     if (!x.ok() || !view.ok()) {
         std::fprintf(stderr, "bench: no Xvfb\n");
@@ -249,6 +254,38 @@ int main(int argc, char **argv) {
     const long idle_ticks = cpu_ticks(app->pid()) - tick0;
     app.reset();
 
+    // The same at the desktop's scale 2: start-up, memory, key latency.
+    const std::vector<std::uint8_t> first2 = blocks(first, 640, 480, 2);
+    std::vector<std::uint8_t> corner2;  // the panel's corner, 200x120 at 2x
+    for (int y = 0; y < 120; ++y) corner2.insert(corner2.end(), &first2[y * 1280], &first2[y * 1280 + 200]);
+    auto ours_shown2 = [&](XWindow win) { return view.grab(win, 200, 120) == corner2; };
+    const std::vector<std::string> scale2 = {"LISSAJOUS_SCALE=2"};
+    std::vector<double> s_ours2;
+    std::vector<long> m_ours2;
+    for (int i = 0; i < 7; ++i) {
+        std::unique_ptr<Child> c;
+        const Window r = start(view, x.display(), bin_dir + "/lissajous", kCaption, ours_shown2, c, scale2);
+        s_ours2.push_back(r.start_ms);
+        m_ours2.push_back(r.peak_kb);
+    }
+    start(view, x.display(), bin_dir + "/lissajous", kCaption, ours_shown2, app, scale2);
+    const XWindow w2 = view.find(kCaption, milliseconds(5000));
+    view.focus(w2);
+    view.tap("a");
+    std::this_thread::sleep_for(milliseconds(200));
+    std::vector<double> latency2;
+    for (int i = 0; i < 400; ++i) {
+        const std::vector<std::uint8_t> before = view.grab(w2, 200, 120);
+        const char *key = i % 2 ? "a" : "z";
+        const auto t = Clock::now();
+        view.key(key, true);
+        while (view.grab(w2, 200, 120) == before && ms_since(t) < 2000) {
+        }
+        latency2.push_back(ms_since(t));
+        view.key(key, false);
+    }
+    app.reset();
+
     const double so = median(s_ours), ss = median(s_sdl), sx = median(s_xlib);
     const double mo = median(std::vector<double>(m_ours.begin(), m_ours.end())) / 1024.0;
     const double ms = median(std::vector<double>(m_sdl.begin(), m_sdl.end())) / 1024.0;
@@ -285,6 +322,18 @@ int main(int argc, char **argv) {
     t << row;
     std::snprintf(row, sizeof row, "| peak memory | %.1f MB | SDL2 defaults: %.1f MB; Xlib: %.1f MB | %.2f of SDL2; %.2f of Xlib | ≤ 0.2 of SDL2 |\n",
                   mo, ms, mx, mo / ms, mo / mx);
+    t << row;
+    std::snprintf(row, sizeof row, "| the snapshot at `--scale 4` (2560×1920) | %.1f ms | at 1×: %.1f ms | %.2f | |\n",
+                  median(snap4), median(snap), median(snap4) / median(snap));
+    t << row;
+    std::snprintf(row, sizeof row, "| key press to new frame on screen, at 2× | median %.2f ms, p99 %.2f ms | at 1×: p99 %.2f ms | | p99 < 2 ms |\n",
+                  median(latency2), percentile(latency2, 0.99), percentile(latency, 0.99));
+    t << row;
+    std::snprintf(row, sizeof row, "| start to first frame on screen, at 2× | %.1f ms | at 1×: %.1f ms | %.2f | |\n",
+                  median(s_ours2), so, median(s_ours2) / so);
+    t << row;
+    const double mo2 = median(std::vector<double>(m_ours2.begin(), m_ours2.end())) / 1024.0;
+    std::snprintf(row, sizeof row, "| peak memory, at 2× | %.1f MB | at 1×: %.1f MB | %.2f | |\n", mo2, mo, mo2 / mo);
     t << row;
     std::snprintf(row, sizeof row, "| CPU while waiting for a key, 3 s | %ld ticks (of %ld per second) | | | 0 |\n",
                   idle_ticks, sysconf(_SC_CLK_TCK));

@@ -376,9 +376,18 @@ TEST_P(OnWayland, TheExactFrameKeysAndEscape) {
     Child app({LISSAJOUS_BIN}, weston.client_env());
     ASSERT_TRUE(view.wait_for(out, headless_frame({}), kStart, "wayland-first", n)) << app.output() << weston.log();
     view.focus(out);
+    // weston gives the window the keyboard a moment after showing it: Left
+    // until b is 1 (more presses at the limit change nothing), then keys.
+    const std::vector<std::uint8_t> b1 = headless_frame(keys_reaching(State{5, 1, 0}));
+    bool reached = false;
+    for (const auto end = Clock::now() + kFrame; !reached && Clock::now() < end;) {
+        view.tap("Left");
+        reached = view.wait_for(out, b1, milliseconds(200), "wayland-b1", n);
+    }
+    ASSERT_TRUE(reached) << "the keys never reached the window";
     view.tap("Right");
     view.tap("a");
-    EXPECT_TRUE(view.wait_for(out, headless_frame(press(77) + Codes{'a'}), kFrame, "wayland-keys", n));
+    EXPECT_TRUE(view.wait_for(out, headless_frame(keys_reaching(State{5, 2, 1})), kFrame, "wayland-keys", n));
     view.tap("Escape");
     EXPECT_EQ(app.wait(kFrame), 0) << app.output();
     EXPECT_EQ(app.output(), "");

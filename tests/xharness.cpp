@@ -107,7 +107,13 @@ std::vector<std::string> Weston::client_env() const {
     std::vector<std::string> env = env_for("");
     std::vector<std::string> out;
     for (const std::string &s : env)
-        if (s.rfind("XDG_RUNTIME_DIR=", 0) != 0 && s.rfind("XCURSOR_", 0) != 0) out.push_back(s);
+        if (s.rfind("XDG_RUNTIME_DIR=", 0) != 0 && s.rfind("XCURSOR_", 0) != 0 && s.rfind("ASAN_OPTIONS=", 0) != 0)
+            out.push_back(s);
+    // Mesa's GL driver, which SDL loads for a window on Wayland, leaves
+    // allocations in modules it unloads, which LeakSanitizer cannot name or
+    // suppress: in a sanitized build the client is checked for everything
+    // else.
+    if (const char *asan = std::getenv("ASAN_OPTIONS")) out.push_back(std::string("ASAN_OPTIONS=") + asan + ":detect_leaks=0");
     out.push_back("WAYLAND_DISPLAY=" + socket_);
     out.push_back("XDG_RUNTIME_DIR=" + dir_);
     out.push_back("XCURSOR_PATH=" + dir_);

@@ -31,6 +31,8 @@ std::vector<std::uint32_t> g_rgba;  // the picture as the canvas takes it
 std::vector<std::uint8_t> g_shown;  // the colour indices it was made from
 std::uint32_t g_colours[16];        // palette as RGBA bytes in memory order
 bool g_dirty = true;
+std::vector<unsigned char> g_preload;  // codes getch takes first, as if typed
+std::size_t g_preloaded = 0;
 
 // Only the pixels that changed since the last picture are converted, eight
 // at a time: a frame after a key redraws everything, but most of it is the
@@ -89,9 +91,21 @@ void backend_title(const char *title) {
 void backend_drawn() { g_dirty = true; }
 
 void backend_wait() {
+    // Preloaded codes are worked off without showing the frames between.
+    if (g_preloaded < g_preload.size()) {
+        queue_push(dev.keys, g_preload[g_preloaded++]);
+        return;
+    }
     if (g_dirty) present();
     while (!dev.keys.count) lj_wait();
 }
+
+namespace web {
+void preload(const std::vector<unsigned char> &codes) {
+    g_preload = codes;
+    g_preloaded = 0;
+}
+}  // namespace web
 
 void backend_close() {
     if (g_dirty) present();

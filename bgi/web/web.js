@@ -2,7 +2,8 @@
 // and the Asyncify sleep of getch. The page gives the canvas as
 // Module.canvas (or an element with id "screen"); Module.bgi is then this
 // object, whose key() and keyEvent() other controls of the page may call,
-// and Module.onClosed, if the page sets it, runs after closegraph.
+// Module.onFrame, if the page sets it, runs after each picture is shown
+// (with true when a key led to it), and Module.onClosed after closegraph.
 mergeInto(LibraryManager.library, {
   $LJ: {
     ctx: null,
@@ -64,11 +65,13 @@ mergeInto(LibraryManager.library, {
       LJ.ctx.putImageData(LJ.image, 0, 0, x, y, w, h);
     }
     if (!LJ.firstFrameAt) LJ.firstFrameAt = performance.now();
-    if (LJ.keyAt) {
+    var afterKey = LJ.keyAt !== 0;
+    if (afterKey) {
       LJ.latencies.push(performance.now() - LJ.keyAt);
       if (LJ.latencies.length > LJ.kLatencies) LJ.latencies.splice(0, LJ.latencies.length - LJ.kLatencies);
       LJ.keyAt = 0;
     }
+    if (Module['onFrame']) Module['onFrame'](afterKey);
   },
 
   lj_wait__deps: ['$LJ'],

@@ -30,26 +30,32 @@ function chromiumPath() {
 }
 
 // Colour indices of an 8-bit palette PNG.
+// Colour indices of a PNG: 8-bit palette (the snapshot tool's), RGB or RGBA
+// (a canvas's); 255 for a colour outside the palette.
 export function decodePng(buf) {
-  let at = 8, w = 0, h = 0;
+  let at = 8, w = 0, h = 0, type = 0, plte = null;
   const idat = [];
   while (at < buf.length) {
-    const len = buf.readUInt32BE(at), type = buf.toString('latin1', at + 4, at + 8);
+    const len = buf.readUInt32BE(at), kind = buf.toString('latin1', at + 4, at + 8);
     const data = buf.subarray(at + 8, at + 8 + len);
-    if (type === 'IHDR') {
+    if (kind === 'IHDR') {
       w = data.readUInt32BE(0);
       h = data.readUInt32BE(4);
-      if (data[8] !== 8 || data[9] !== 3) throw new Error('not an 8-bit palette PNG');
-    } else if (type === 'IDAT') idat.push(data);
+      type = data[9];
+      if (data[8] !== 8 || ![2, 3, 6].includes(type) || data[12] !== 0) throw new Error('an unexpected kind of PNG');
+    } else if (kind === 'PLTE') plte = data;
+    else if (kind === 'IDAT') idat.push(data);
     at += 12 + len;
   }
+  const bpp = type === 3 ? 1 : type === 2 ? 3 : 4, stride = w * bpp;
   const raw = inflateSync(Buffer.concat(idat));
-  const px = new Uint8Array(w * h);
+  const bytes = new Uint8Array(stride * h);
   for (let y = 0; y < h; ++y) {
-    const f = raw[y * (w + 1)], row = raw.subarray(y * (w + 1) + 1, (y + 1) * (w + 1));
-    for (let x = 0; x < w; ++x) {
-      const a = x ? px[y * w + x - 1] : 0, b = y ? px[(y - 1) * w + x] : 0, c = x && y ? px[(y - 1) * w + x - 1] : 0;
-      let v = row[x];
+    const f = raw[y * (stride + 1)], row = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let i = 0; i < stride; ++i) {
+      const o = y * stride + i;
+      const a = i >= bpp ? bytes[o - bpp] : 0, b = y ? bytes[o - stride] : 0, c = i >= bpp && y ? bytes[o - stride - bpp] : 0;
+      let v = row[i];
       if (f === 1) v += a;
       else if (f === 2) v += b;
       else if (f === 3) v += (a + b) >> 1;
@@ -57,10 +63,25 @@ export function decodePng(buf) {
         const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
         v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
       }
-      px[y * w + x] = v & 255;
+      bytes[o] = v & 255;
     }
   }
+  const index = new Map(PALETTE.map((rgb, i) => [rgb, i]));
+  const px = new Uint8Array(w * h);
+  for (let i = 0; i < w * h; ++i) {
+    let rgb;
+    if (type === 3) rgb = (plte[3 * bytes[i]] << 16) | (plte[3 * bytes[i] + 1] << 8) | plte[3 * bytes[i] + 2];
+    else rgb = (bytes[bpp * i] << 16) | (bytes[bpp * i + 1] << 8) | bytes[bpp * i + 2];
+    const opaque = type !== 6 || bytes[bpp * i + 3] === 255;
+    const k = index.get(rgb);
+    px[i] = opaque && k !== undefined ? k : 255;
+  }
   return { w, h, px };
+}
+
+// The frame the snapshot tool draws for these options (-a 3 -b 2 -p 90 ...).
+export function snapshotFrame(args) {
+  return decodePng(execFileSync(SNAPSHOT, args, { maxBuffer: 1 << 24 })).px;
 }
 
 // The headless viewer's last frame after these key codes.
@@ -85,15 +106,17 @@ export class Browser {
     return b;
   }
 
-  // A new tab with the page; console errors and page errors are collected.
-  async page({ width = 800, height = 700 } = {}) {
+  // A new tab with the page (and a fragment, on a screen of that size and
+  // density; mobile: a phone's touch screen); console errors and page
+  // errors are collected.
+  async page({ width = 800, height = 700, hash = '', scale = 1, mobile = false } = {}) {
     const page = await this.browser.newPage();
     page.errors = [];
     page.on('console', (m) => { if (m.type() === 'error') page.errors.push(m.text()); });
     page.on('pageerror', (e) => page.errors.push(String(e)));
-    await page.setViewport({ width, height });
+    await page.setViewport({ width, height, deviceScaleFactor: scale, isMobile: mobile, hasTouch: mobile });
     page.cdp = await page.createCDPSession();
-    await page.goto('file://' + this.file, { waitUntil: 'load', timeout: DEADLINE_MS });
+    await page.goto('file://' + this.file + hash, { waitUntil: 'load', timeout: DEADLINE_MS });
     await page.waitForFunction((c) => document.title === c, { timeout: DEADLINE_MS }, CAPTION);
     return page;
   }

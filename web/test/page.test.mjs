@@ -135,11 +135,12 @@ describe('the page', () => {
     await page.close();
   });
 
-  test('resizing neither scales nor moves the picture', async () => {
+  test('resizing a desktop window neither scales nor moves the picture', async () => {
     const page = await browser.page();
     await tap(page, KEYS.Up);
     const want = headlessFrame(press(72));
-    for (const [width, height] of [[320, 240], [1600, 1200], [640, 480]]) {
+    // (Below about 660x540 the page fits the picture to the window instead.)
+    for (const [width, height] of [[1600, 1200], [660, 540], [1024, 600]]) {
       await page.setViewport({ width, height });
       const r = await page.evaluate(() => {
         const b = document.getElementById('screen').getBoundingClientRect();
@@ -190,7 +191,8 @@ describe('the page', () => {
     assert.deepEqual(page.errors, []);
     await Promise.all([page.waitForNavigation({ timeout: 30000 }), page.click('#again')]);
     await page.waitForFunction((c) => document.title === c, { timeout: 30000 }, CAPTION);
-    assert.ok(await waitForFrame(page, headlessFrame([])), 'started again');
+    // From the state it ended in, which the link now holds.
+    assert.ok(await waitForFrame(page, headlessFrame([97])), 'started again');
     await page.close();
   });
 });

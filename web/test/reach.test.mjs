@@ -1,0 +1,178 @@
+// The page on phones, for screen readers and by link: the picture fits any
+// screen without scrolling and stays the exact frame, axe-core finds
+// nothing, the state is told and kept in the link, and the picture can be
+// saved as the exact frame.
+import assert from 'node:assert/strict';
+import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { Browser, KEYS, canvasIndices, char, decodePng, equal, headlessFrame, snapshotFrame, tap, waitForFrame }
+  from './harness.mjs';
+
+const require = createRequire(import.meta.url);
+const AXE = require.resolve('axe-core/axe.min.js');
+
+let browser;
+before(async () => { browser = await Browser.open(); });
+after(async () => { await browser?.close(); });
+
+const settled = (page) => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+
+async function layout(page) {
+  return page.evaluate(() => {
+    const c = document.getElementById('screen'), r = c.getBoundingClientRect();
+    const keys = [...document.querySelectorAll('#keys button')].map((k) => k.getBoundingClientRect().toJSON());
+    return {
+      vw: innerWidth, vh: innerHeight, canvas: r.toJSON(), keys, rendering: getComputedStyle(c).imageRendering,
+      scrolls: document.documentElement.scrollHeight > innerHeight || document.documentElement.scrollWidth > innerWidth,
+      zoom: visualViewport.scale,
+    };
+  });
+}
+
+const overlaps = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+
+describe('the page on any screen', () => {
+  const screens = [
+    // name, viewport, where the keys go, what share of the screen the picture takes at least
+    { name: 'phone, portrait', width: 390, height: 844, scale: 3, mobile: true, side: 'below', widthShare: 0.9 },
+    { name: 'phone, landscape', width: 844, height: 390, scale: 3, mobile: true, side: 'beside', heightShare: 0.85 },
+    { name: 'small window', width: 600, height: 420, scale: 1, mobile: false, side: 'beside', heightShare: 0.85 },
+  ];
+  for (const s of screens) {
+    test(`${s.name}: the whole picture and every key on screen, nothing scrolls`, async () => {
+      const page = await browser.page(s);
+      assert.ok(await waitForFrame(page, headlessFrame([])), 'the canvas holds the exact frame');
+      const l = await layout(page);
+      assert.equal(l.zoom, 1, 'the page is not zoomed out');
+      assert.equal(l.scrolls, false, 'the page scrolls');
+      const c = l.canvas;
+      assert.ok(c.left >= 0 && c.top >= 0 && c.right <= l.vw + 0.5 && c.bottom <= l.vh + 0.5, `picture off screen: ${JSON.stringify(c)}`);
+      assert.ok(Math.abs(c.width / c.height - 4 / 3) < 0.01, `aspect ${c.width}x${c.height}`);
+      if (s.widthShare) assert.ok(c.width >= s.widthShare * l.vw, `picture ${c.width} wide of ${l.vw}`);
+      if (s.heightShare) assert.ok(c.height >= s.heightShare * l.vh, `picture ${c.height} high of ${l.vh}`);
+      for (const k of l.keys) {
+        assert.ok(k.width >= 44 && k.height >= 44, `key of ${k.width}x${k.height}`);
+        assert.ok(k.left >= 0 && k.top >= 0 && k.right <= l.vw && k.bottom <= l.vh, `key off screen: ${JSON.stringify(k)}`);
+        assert.ok(!overlaps(k, c), 'a key covers the picture');
+        assert.ok(s.side === 'below' ? k.top >= c.bottom : k.left >= c.right, `key not ${s.side} the picture`);
+      }
+      // Shown larger than its pixels it stays pixelated, smaller it is smoothed.
+      const upscaled = c.width * s.scale >= 640;
+      assert.equal(l.rendering, upscaled ? 'pixelated' : 'auto');
+      // The on-screen keys work there too.
+      await page.tap('#keys button[data-key="ArrowUp"]');
+      assert.ok(await waitForFrame(page, headlessFrame([0, 72])), 'frame after the on-screen up arrow');
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+  }
+});
+
+describe('the page for screen readers', () => {
+  for (const s of [{ name: 'desktop' }, { name: 'phone', width: 390, height: 844, scale: 3, mobile: true }]) {
+    test(`${s.name}: axe-core finds no violation`, async () => {
+      const page = await browser.page(s);
+      assert.ok(await waitForFrame(page, headlessFrame([])));
+      await page.addScriptTag({ content: readFileSync(AXE, 'utf8') });
+      const result = await page.evaluate(() => axe.run(document, {
+        runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'best-practice'] },
+      }));
+      const found = result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+      assert.deepEqual(found, []);
+      await page.close();
+    });
+  }
+
+  test('the picture is named as the panel reads, and a polite status tells every key', async () => {
+    const page = await browser.page();
+    assert.ok(await waitForFrame(page, headlessFrame([])));
+    const read = () => page.evaluate(() => ({
+      label: document.getElementById('screen').getAttribute('aria-label'),
+      role: document.getElementById('screen').getAttribute('role'),
+      status: document.querySelector('[role="status"]').textContent,
+      live: document.querySelector('[role="status"]').getAttribute('aria-live'),
+      help: document.getElementById('help').textContent.replace(/\s+/g, ' ').trim(),
+    }));
+    const first = await read();
+    assert.equal(first.role, 'img');
+    assert.equal(first.label, 'a = 5, b = 8, fi_st = 0');
+    assert.equal(first.live, 'polite');
+    assert.equal(first.help, 'Strzałki - zmiana a / b A / Z - zmiana fi_st ESC - koniec pokazu');
+    await tap(page, KEYS.Right);
+    await tap(page, char('a'));
+    assert.ok(await waitForFrame(page, headlessFrame([0, 77, 97])));
+    const now = await read();
+    assert.equal(now.label, 'a = 5, b = 9, fi_st = 1');
+    assert.equal(now.status, 'a = 5, b = 9, fi_st = 1');
+    await page.close();
+  });
+});
+
+describe('the page by link', () => {
+  test('#a=3&b=2&p=90 starts there, keys keep the link, a reload keeps the state', async () => {
+    const page = await browser.page({ hash: '#a=3&b=2&p=90' });
+    assert.ok(await waitForFrame(page, snapshotFrame(['-a', '3', '-b', '2', '-p', '90'])), 'first frame');
+    const entries = await page.evaluate(() => history.length);
+    await tap(page, char('a'));
+    assert.ok(await waitForFrame(page, snapshotFrame(['-a', '3', '-b', '2', '-p', '91'])));
+    assert.equal(await page.evaluate(() => location.hash), '#a=3&b=2&p=91');
+    assert.equal(await page.evaluate(() => history.length), entries, 'a key added a history entry');
+    await page.reload({ waitUntil: 'load' });
+    assert.ok(await waitForFrame(page, snapshotFrame(['-a', '3', '-b', '2', '-p', '91'])), 'after reload');
+    // Escape, then "start again": from the link's state.
+    await tap(page, KEYS.Escape);
+    await page.waitForFunction(() => document.body.classList.contains('ended'), { timeout: 30000 });
+    await Promise.all([page.waitForNavigation({ timeout: 30000 }), page.click('#again')]);
+    assert.ok(await waitForFrame(page, snapshotFrame(['-a', '3', '-b', '2', '-p', '91'])), 'started again there');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('a bad fragment stops at the limits or is ignored, with no error', async () => {
+    const cases = [
+      ['#a=99&b=0', ['-a', '10', '-b', '1']],
+      ['#a=-4&b=11&p=400', ['-a', '1', '-b', '10', '-p', '360']],
+      ['#p=x', []],
+      ['#a=3.5&b=2e1&p=', []],
+      ['#%zz&&==&a', []],
+      ['#b=2&b=3', ['-b', '2']],
+    ];
+    for (const [hash, args] of cases) {
+      const page = await browser.page({ hash });
+      assert.ok(await waitForFrame(page, snapshotFrame(args)), hash);
+      assert.deepEqual(page.errors, [], hash);
+      await page.close();
+    }
+  });
+});
+
+describe('saving the picture', () => {
+  test('#save downloads the exact frame as lissajous-a<A>-b<B>-p<P>.png', async () => {
+    const dir = mkdtempSync(join(tmpdir(), 'lissajous-save-'));
+    try {
+      const page = await browser.page({ hash: '#a=3&b=2&p=90' });
+      await page.cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir });
+      await tap(page, char('a'));
+      const want = snapshotFrame(['-a', '3', '-b', '2', '-p', '91']);
+      assert.ok(await waitForFrame(page, want));
+      await page.click('#save');
+      const name = 'lissajous-a3-b2-p91.png';
+      await page.waitForFunction(() => true);  // the click's download starts
+      const end = Date.now() + 30000;
+      while (!readdirSync(dir).includes(name) && Date.now() < end) await new Promise((r) => setTimeout(r, 20));
+      assert.deepEqual(readdirSync(dir), [name]);
+      const saved = decodePng(readFileSync(join(dir, name)));
+      assert.equal(saved.w, 640);
+      assert.equal(saved.h, 480);
+      assert.ok(equal(saved.px, want), 'the saved picture is not the frame');
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
+  });
+});
