@@ -1,0 +1,186 @@
+// The page in the other engines users open it in: Firefox (WebDriver BiDi,
+// through puppeteer-core) and WebKit (WebKitGTK's WebDriver and its
+// MiniBrowser, under an X server of the test's own). In each: the first
+// frame, key steps equal to the native frames, Escape, no error.
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, describe, test } from 'node:test';
+import puppeteer from 'puppeteer-core';
+
+import { CAPTION, PAGE, PALETTE, equal, headlessFrame, snapshotFrame } from './harness.mjs';
+
+const DEADLINE_MS = 60000;
+const FIREFOX = process.env.LISSAJOUS_FIREFOX || '/usr/bin/firefox-esr';
+const WEBDRIVER = process.env.LISSAJOUS_WEBKIT_DRIVER || '/usr/bin/WebKitWebDriver';
+const MINIBROWSER = process.env.LISSAJOUS_MINIBROWSER || '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
+
+// The canvas as colour indices, base64 (255 for any other colour); run in the page.
+const READ_CANVAS = `
+  const c = document.getElementById('screen');
+  const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+  const palette = ${JSON.stringify(PALETTE)};
+  const lookup = new Map(palette.map((rgb, i) => [rgb, i]));
+  let s = '';
+  for (let i = 0; i < d.length; i += 4) {
+    const v = lookup.get((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);
+    s += String.fromCharCode(v === undefined ? 255 : v);
+  }
+  return btoa(s);`;
+
+// Errors of the page, from its first script on: the page as served here
+// starts with a script that keeps them.
+const CATCH_ERRORS = `<script>window.__errors = [];
+  addEventListener('error', function (e) { __errors.push(String(e.message)); });
+  addEventListener('unhandledrejection', function (e) { __errors.push(String(e.reason)); });
+  (function (log) { console.error = function () { __errors.push([].join.call(arguments, ' ')); log.apply(console, arguments); }; })(console.error);
+</script>`;
+
+function serve() {
+  const html = readFileSync(PAGE, 'utf8').replace('<head>', '<head>' + CATCH_ERRORS);
+  const server = createServer((req, res) => {
+    if (req.url.split('#')[0] === '/lissajous.html') res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' }).end(html);
+    else res.writeHead(404).end();
+  });
+  return new Promise((r) => server.listen(0, '127.0.0.1', () => r(server)));
+}
+
+const until = async (what, check) => {
+  const end = Date.now() + DEADLINE_MS;
+  for (;;) {
+    const v = await check();
+    if (v) return v;
+    if (Date.now() > end) throw new Error(`no ${what} within ${DEADLINE_MS} ms`);
+    await new Promise((r) => setTimeout(r, 20));
+  }
+};
+
+// Firefox through puppeteer-core over WebDriver BiDi.
+async function firefox(url) {
+  const dir = mkdtempSync(join(tmpdir(), 'lissajous-firefox-'));
+  const browser = await puppeteer.launch({ browser: 'firefox', executablePath: FIREFOX, headless: true,
+    userDataDir: dir, protocolTimeout: DEADLINE_MS });
+  const page = await browser.newPage();
+  await page.goto(url, { waitUntil: 'load', timeout: DEADLINE_MS });
+  const names = { Up: 'ArrowUp', Down: 'ArrowDown', Left: 'ArrowLeft', Right: 'ArrowRight', Escape: 'Escape', Shift: 'Shift' };
+  return {
+    run: (body) => page.evaluate(`(() => { ${body} })()`),
+    async keys(list) {
+      for (const k of list) {
+        if (k.startsWith('Shift+')) {
+          await page.keyboard.down('Shift');
+          await page.keyboard.press(k.slice(6));
+          await page.keyboard.up('Shift');
+        } else await page.keyboard.press(names[k] || k);
+      }
+    },
+    async close() {
+      await browser.close();
+      rmSync(dir, { recursive: true, force: true });
+    },
+  };
+}
+
+// WebKit through WebKitGTK's WebDriver (plain WebDriver over HTTP), with its
+// MiniBrowser on an X server of the test's own.
+const children = [];  // stopped when the test process ends, whatever happens
+process.on('exit', () => { for (const p of children) p.kill('SIGKILL'); });
+
+async function webkit(url) {
+  const stopping = children;
+  const xvfb = spawn('/usr/bin/Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
+    { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+  stopping.push(xvfb);
+  let number = '';
+  xvfb.stdio[3].on('data', (d) => { number += d; });
+  await until('X display', () => number.includes('\n'));
+  const port = await new Promise((r) => {
+    const s = createServer().listen(0, '127.0.0.1', () => { const p = s.address().port; s.close(() => r(p)); });
+  });
+  const driver = spawn(WEBDRIVER, [`--port=${port}`], { stdio: 'ignore', env: { ...process.env, DISPLAY: ':' + number.trim() } });
+  stopping.push(driver);
+  const base = `http://127.0.0.1:${port}`;
+  const call = async (method, path, body) => {
+    const r = await fetch(base + path, { method, headers: { 'Content-Type': 'application/json' },
+      body: body ? JSON.stringify(body) : undefined, signal: AbortSignal.timeout(DEADLINE_MS) });
+    const json = await r.json();
+    if (json.value && json.value.error) throw new Error(`${path}: ${json.value.error}: ${json.value.message}`);
+    return json.value;
+  };
+  await until('WebDriver', () => call('GET', '/status').then((v) => v && v.ready, () => false));
+  const session = await call('POST', '/session', { capabilities: { alwaysMatch: {
+    'webkitgtk:browserOptions': { binary: MINIBROWSER, args: ['--automation'] } } } });
+  const id = session.sessionId;
+  await call('POST', `/session/${id}/url`, { url });
+  const codes = { Up: '\uE013', Down: '\uE015', Left: '\uE012', Right: '\uE014', Escape: '\uE00C', Shift: '\uE008' };
+  return {
+    run: (body) => call('POST', `/session/${id}/execute/sync`, { script: body, args: [] }),
+    async keys(list) {
+      const actions = [];
+      for (const k of list) {
+        const shift = k.startsWith('Shift+'), v = codes[shift ? k.slice(6) : k] || (shift ? k.slice(6) : k);
+        if (shift) actions.push({ type: 'keyDown', value: codes.Shift });
+        actions.push({ type: 'keyDown', value: v }, { type: 'keyUp', value: v });
+        if (shift) actions.push({ type: 'keyUp', value: codes.Shift });
+      }
+      await call('POST', `/session/${id}/actions`, { actions: [{ type: 'key', id: 'keyboard', actions }] });
+    },
+    async close() {
+      await call('DELETE', `/session/${id}`).catch(() => {});
+      for (const p of stopping) p.kill('SIGKILL');
+    },
+  };
+}
+
+async function canvas(engine) {
+  return new Uint8Array(Buffer.from(await engine.run(READ_CANVAS), 'base64'));
+}
+
+async function showsFrame(engine, want) {
+  const end = Date.now() + DEADLINE_MS;
+  for (;;) {
+    if (equal(await canvas(engine), want)) return true;
+    if (Date.now() > end) return false;
+    await new Promise((r) => setTimeout(r, 20));
+  }
+}
+
+const ENGINES = [
+  { name: 'Firefox', open: firefox, there: existsSync(FIREFOX) },
+  { name: 'WebKit', open: webkit, there: existsSync(WEBDRIVER) && existsSync(MINIBROWSER) },
+];
+
+const servers = [];
+after(() => { for (const s of servers) s.close(); });
+
+for (const e of ENGINES) {
+  describe(`the page in ${e.name}`, () => {
+    test('first frame, keys as the native frames, the link, Escape, no error', { skip: !e.there && `${e.name} is not installed` }, async () => {
+      const server = await serve();
+      servers.push(server);
+      const engine = await e.open(`http://127.0.0.1:${server.address().port}/lissajous.html#a=3&b=2&p=90`);
+      try {
+        await until('caption', async () => (await engine.run('return document.title')) === CAPTION);
+        assert.ok(await showsFrame(engine, snapshotFrame(['-a', '3', '-b', '2', '-p', '90'])), 'the first frame, from the link');
+        let sent = [0, 72, 0, 72, 0, 75, 0, 75, 0, 75, 0, 75, 0, 75, 0, 75].concat(Array(90).fill(97));  // 3, 2, 90
+        const steps = [['Up', [0, 72]], ['Right', [0, 77]], ['a', [97]], ['z', [122]], ['a', [97]], ['Shift+H', [72]],
+          ['5', [53]], ['Left', [0, 75]]];
+        for (const [k, codes] of steps) {
+          await engine.keys([k]);
+          sent = sent.concat(codes);
+          assert.ok(await showsFrame(engine, headlessFrame(sent)), `frame after ${k}`);
+        }
+        assert.equal(await engine.run('return location.hash'), '#a=1&b=2&p=91');
+        await engine.keys(['Escape']);
+        await until('the end', () => engine.run("return document.body.classList.contains('ended')"));
+        assert.ok(equal(await canvas(engine), headlessFrame(sent.concat([27]))), "Escape's frame");
+        assert.deepEqual(await engine.run('return window.__errors'), []);
+      } finally {
+        await engine.close();
+      }
+    });
+  });
+}
