@@ -331,7 +331,11 @@ TEST_P(Scaled, BlocksOfTheHeadlessFramesAfterRealKeys) {
     view.tap("Right");
     view.tap("a");
     view.tap("K", true);
-    EXPECT_TRUE(view.wait_for(w, headless_frame(press(77) + Codes{'a', 0, 75}), kFrame, "scaled-keys", c.n)) << c.name;
+    const std::vector<std::uint8_t> after = headless_frame(press(77) + Codes{'a', 0, 75});
+    EXPECT_TRUE(view.wait_for(w, after, kFrame, "scaled-keys", c.n)) << c.name;
+    // Covered and uncovered: the program repaints all of it.
+    view.cover(g.x + 40, g.y + 30, 500, 400, milliseconds(300));
+    EXPECT_TRUE(view.wait_for(w, after, kFrame, "scaled-uncovered", c.n)) << c.name;
     view.close_request(w);
     EXPECT_EQ(app.wait(kStart), 0) << app.output();
     EXPECT_EQ(app.output(), "");

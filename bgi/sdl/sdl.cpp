@@ -21,6 +21,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "device.h"
 #include "pacer.h"
@@ -35,6 +36,7 @@ SDL_Window *g_win = nullptr;
 SDL_Surface *g_src = nullptr;  // the canvas as an 8-bit palette surface
 Pacer g_pacer;
 SDL_Surface *g_mid = nullptr;  // the canvas in the window's format, when scaled
+std::vector<std::uint8_t> g_last;  // the picture last shown, when scaled
 bool g_wayland = false;         // SDL's Wayland driver: no native framebuffer
 SDL_Renderer *g_ren = nullptr;  // on Wayland, what shows the picture
 SDL_Texture *g_tex = nullptr;   // on Wayland, the picture in blocks
@@ -230,12 +232,14 @@ void present_rendered() {
     g_pacer.shown();
 }
 
-// The picture at the window's top-left, every pixel an n x n block.
-void present() {
+// The picture at the window's top-left, every pixel an n x n block; full:
+// all of it, as after the window was covered.
+void present(bool full = false) {
     if (g_wayland) return present_rendered();
     SDL_Surface *s = SDL_GetWindowSurface(g_win);
     if (!s) return;
     if (s->w != g_shown_w || s->h != g_shown_h) {
+        full = true;
         // New or resized surface: black around the picture, which stays put.
         SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
         g_shown_w = s->w;
@@ -244,29 +248,72 @@ void present() {
     if (g_scale == 1) {
         SDL_Rect at{0, 0, g_src->w, g_src->h};
         SDL_BlitSurface(g_src, nullptr, s, &at);
-    } else {
-        // The colours converted once at 1:1 into the window's format, then
-        // each row widened into the window's n rows.
-        if (!g_mid || g_mid->format->format != s->format->format) {
-            if (g_mid) SDL_FreeSurface(g_mid);
-            g_mid = SDL_CreateRGBSurfaceWithFormat(0, g_src->w, g_src->h, s->format->BitsPerPixel, s->format->format);
-            if (!g_mid) return;
+        SDL_UpdateWindowSurface(g_win);
+        g_pacer.shown();
+        return;
+    }
+    // Scaled: only the rectangle that changed since the picture last shown
+    // (a frame after a key redraws everything, but most of it is the same),
+    // converted at 1:1 into the window's format, each row then widened into
+    // the window's n rows.
+    if (!g_mid || g_mid->format->format != s->format->format) {
+        if (g_mid) SDL_FreeSurface(g_mid);
+        g_mid = SDL_CreateRGBSurfaceWithFormat(0, g_src->w, g_src->h, s->format->BitsPerPixel, s->format->format);
+        if (!g_mid) return;
+        full = true;
+    }
+    const Canvas &c = dev.canvas;
+    if (g_last.size() != static_cast<std::size_t>(c.w) * c.h) {
+        g_last.assign(static_cast<std::size_t>(c.w) * c.h, 0);
+        full = true;
+    }
+    SDL_Rect r{0, 0, c.w, c.h};
+    if (!full) {
+        int top = c.h, bottom = -1, left = c.w, right = -1;
+        for (int y = 0; y < c.h; ++y) {
+            const std::uint8_t *now = c.px + static_cast<long>(y) * c.stride;
+            const std::uint8_t *was = &g_last[static_cast<std::size_t>(y) * c.w];
+            if (std::memcmp(now, was, static_cast<std::size_t>(c.w)) == 0) continue;
+            int l = 0, rr = c.w - 1;
+            while (now[l] == was[l]) ++l;
+            while (now[rr] == was[rr]) --rr;
+            left = std::min(left, l);
+            right = std::max(right, rr);
+            top = std::min(top, y);
+            bottom = y;
         }
-        SDL_BlitSurface(g_src, nullptr, g_mid, nullptr);
-        const int bytes = s->format->BytesPerPixel;
-        const int rows = std::min(g_mid->h, s->h / g_scale), cols = std::min(g_mid->w, s->w / g_scale);
+        if (right < 0) {
+            g_pacer.shown();
+            return;  // nothing changed
+        }
+        r = SDL_Rect{left, top, right - left + 1, bottom - top + 1};
+    }
+    for (int y = r.y; y < r.y + r.h; ++y)
+        std::memcpy(&g_last[static_cast<std::size_t>(y) * c.w + r.x], c.px + static_cast<long>(y) * c.stride + r.x,
+                    static_cast<std::size_t>(r.w));
+    SDL_Rect at = r;
+    SDL_BlitSurface(g_src, &r, g_mid, &at);
+    const int bytes = s->format->BytesPerPixel;
+    const int rows = std::min(r.y + r.h, s->h / g_scale), cols = std::min(r.w, s->w / g_scale - r.x);
+    if (cols > 0) {
         if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
         auto *dst = static_cast<unsigned char *>(s->pixels);
         const auto *src = static_cast<const unsigned char *>(g_mid->pixels);
-        for (int y = 0; y < rows; ++y) {
-            unsigned char *first = dst + static_cast<long>(y) * g_scale * s->pitch;
-            widen_row(src + static_cast<long>(y) * g_mid->pitch, cols, bytes, g_scale, first);
+        for (int y = r.y; y < rows; ++y) {
+            unsigned char *first = dst + static_cast<long>(y) * g_scale * s->pitch + static_cast<long>(r.x) * g_scale * bytes;
+            widen_row(src + static_cast<long>(y) * g_mid->pitch + static_cast<long>(r.x) * bytes, cols, bytes, g_scale,
+                      first);
             for (int i = 1; i < g_scale; ++i)
                 std::memcpy(first + static_cast<long>(i) * s->pitch, first, static_cast<std::size_t>(cols) * g_scale * bytes);
         }
         if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
     }
-    SDL_UpdateWindowSurface(g_win);
+    if (full) {
+        SDL_UpdateWindowSurface(g_win);
+    } else {
+        const SDL_Rect shown{r.x * g_scale, r.y * g_scale, r.w * g_scale, r.h * g_scale};
+        SDL_UpdateWindowSurfaceRects(g_win, &shown, 1);
+    }
     g_pacer.shown();
 }
 
@@ -288,7 +335,7 @@ void handle(const SDL_Event &e) {
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     if (g_wayland) wayland_scale();  // another output, perhaps of another scale
-                    present();
+                    present(true);
                     break;
                 default: break;
             }
