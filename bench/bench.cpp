@@ -136,6 +136,27 @@ Window start(XView &view, const std::string &display, const std::string &bin, co
     return r;
 }
 
+// Key press to new frame, 400 times, in the viewer's window at this scale:
+// the phase digits at the top-left change with every press of a or z.
+std::vector<double> key_latencies(XView &view, int scale) {
+    const XWindow w = view.find(kCaption, milliseconds(5000));
+    view.focus(w);
+    view.tap("a");
+    std::this_thread::sleep_for(milliseconds(200));
+    std::vector<double> latency;
+    for (int i = 0; i < 400; ++i) {
+        const std::vector<std::uint8_t> before = view.grab(w, 100 * scale, 60 * scale);
+        const char *key = i % 2 ? "a" : "z";
+        const auto t = Clock::now();
+        view.key(key, true);
+        while (view.grab(w, 100 * scale, 60 * scale) == before && ms_since(t) < 2000) {
+        }
+        latency.push_back(ms_since(t));
+        view.key(key, false);
+    }
+    return latency;
+}
+
 std::string machine() {
     std::ifstream f("/proc/cpuinfo");
     std::string line, model = "unknown CPU";
@@ -234,21 +255,7 @@ int main(int argc, char **argv) {
     std::unique_ptr<Child> app;
     start(view, x.display(), bin_dir + "/lissajous", kCaption, ours_shown,
           app);
-    const XWindow w = view.find(kCaption, milliseconds(5000));
-    view.focus(w);
-    view.tap("a");
-    std::this_thread::sleep_for(milliseconds(200));
-    std::vector<double> latency;
-    for (int i = 0; i < 400; ++i) {
-        const std::vector<std::uint8_t> before = view.grab(w, 100, 60);
-        const char *key = i % 2 ? "a" : "z";
-        const auto t = Clock::now();
-        view.key(key, true);
-        while (view.grab(w, 100, 60) == before && ms_since(t) < 2000) {
-        }
-        latency.push_back(ms_since(t));
-        view.key(key, false);
-    }
+    const std::vector<double> latency = key_latencies(view, 1);
     const long tick0 = cpu_ticks(app->pid());
     std::this_thread::sleep_for(milliseconds(3000));
     const long idle_ticks = cpu_ticks(app->pid()) - tick0;
@@ -269,21 +276,7 @@ int main(int argc, char **argv) {
         m_ours2.push_back(r.peak_kb);
     }
     start(view, x.display(), bin_dir + "/lissajous", kCaption, ours_shown2, app, scale2);
-    const XWindow w2 = view.find(kCaption, milliseconds(5000));
-    view.focus(w2);
-    view.tap("a");
-    std::this_thread::sleep_for(milliseconds(200));
-    std::vector<double> latency2;
-    for (int i = 0; i < 400; ++i) {
-        const std::vector<std::uint8_t> before = view.grab(w2, 200, 120);
-        const char *key = i % 2 ? "a" : "z";
-        const auto t = Clock::now();
-        view.key(key, true);
-        while (view.grab(w2, 200, 120) == before && ms_since(t) < 2000) {
-        }
-        latency2.push_back(ms_since(t));
-        view.key(key, false);
-    }
+    const std::vector<double> latency2 = key_latencies(view, 2);
     app.reset();
 
     const double so = median(s_ours), ss = median(s_sdl), sx = median(s_xlib);

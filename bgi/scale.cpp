@@ -43,4 +43,14 @@ void widen_row(const unsigned char *src, int pixels, int bytes, int n, unsigned 
         for (int i = 0; i < n; ++i) std::memcpy(dst + (static_cast<long>(x) * n + i) * bytes, src + x * bytes, bytes);
 }
 
+void widen_rect(const unsigned char *src, long src_pitch, int x, int y, int w, int h, int bytes, int n,
+                unsigned char *dst, long dst_pitch) {
+    for (int row = y; row < y + h; ++row) {
+        unsigned char *first = dst + row * n * dst_pitch + static_cast<long>(x) * n * bytes;
+        widen_row(src + row * src_pitch + static_cast<long>(x) * bytes, w, bytes, n, first);
+        for (int i = 1; i < n; ++i)
+            std::memcpy(first + i * dst_pitch, first, static_cast<std::size_t>(w) * n * bytes);
+    }
+}
+
 }  // namespace bgi

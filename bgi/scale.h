@@ -27,6 +27,11 @@ int pick_scale(double desktop, int override_n, int width, int height, int room_w
 // of bytes bytes. Then the block row's other n - 1 rows are copies of it.
 void widen_row(const unsigned char *src, int pixels, int bytes, int n, unsigned char *dst);
 
+// The rectangle x, y, w, h of a picture (rows src_pitch bytes apart) as
+// n x n blocks at n x, n y of another (rows dst_pitch bytes apart).
+void widen_rect(const unsigned char *src, long src_pitch, int x, int y, int w, int h, int bytes, int n,
+                unsigned char *dst, long dst_pitch);
+
 }  // namespace bgi
 
 #endif

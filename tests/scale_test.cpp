@@ -50,4 +50,16 @@ TEST(Scale, WidenedRowsAreExactBlocks) {
     for (int i = 0; i < 12; ++i) EXPECT_EQ(wide[i], want[i]) << i;
 }
 
+TEST(Scale, AWidenedRectangleLandsAtItsScaledPlace) {
+    // A 4x3 picture of one-byte pixels; its 2x2 rectangle at (1, 1) at n = 3.
+    const unsigned char src[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    std::vector<unsigned char> dst(12 * 9, 0);
+    bgi::widen_rect(src, 4, 1, 1, 2, 2, 1, 3, dst.data(), 12);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 12; ++x) {
+            const bool inside = x >= 3 && x < 9 && y >= 3 && y < 9;
+            EXPECT_EQ(dst[y * 12 + x], inside ? src[(y / 3) * 4 + x / 3] : 0) << x << "," << y;
+        }
+}
+
 }  // namespace

@@ -215,14 +215,8 @@ void present_rendered() {
     void *pixels;
     int pitch;
     if (SDL_LockTexture(g_tex, nullptr, &pixels, &pitch) != 0) return;
-    auto *dst = static_cast<unsigned char *>(pixels);
-    const auto *src = static_cast<const unsigned char *>(g_mid->pixels);
-    for (int y = 0; y < g_mid->h; ++y) {
-        unsigned char *first = dst + static_cast<long>(y) * g_scale * pitch;
-        widen_row(src + static_cast<long>(y) * g_mid->pitch, g_mid->w, 4, g_scale, first);
-        for (int i = 1; i < g_scale; ++i)
-            std::memcpy(first + static_cast<long>(i) * pitch, first, static_cast<std::size_t>(g_mid->w) * g_scale * 4);
-    }
+    widen_rect(static_cast<const unsigned char *>(g_mid->pixels), g_mid->pitch, 0, 0, g_mid->w, g_mid->h, 4, g_scale,
+               static_cast<unsigned char *>(pixels), pitch);
     SDL_UnlockTexture(g_tex);
     SDL_SetRenderDrawColor(g_ren, 0, 0, 0, 255);
     SDL_RenderClear(g_ren);
@@ -293,19 +287,12 @@ void present(bool full = false) {
                     static_cast<std::size_t>(r.w));
     SDL_Rect at = r;
     SDL_BlitSurface(g_src, &r, g_mid, &at);
-    const int bytes = s->format->BytesPerPixel;
-    const int rows = std::min(r.y + r.h, s->h / g_scale), cols = std::min(r.w, s->w / g_scale - r.x);
-    if (cols > 0) {
+    // What fits the window's surface (a window resized smaller shows less).
+    const int rows = std::min(r.y + r.h, s->h / g_scale) - r.y, cols = std::min(r.w, s->w / g_scale - r.x);
+    if (cols > 0 && rows > 0) {
         if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
-        auto *dst = static_cast<unsigned char *>(s->pixels);
-        const auto *src = static_cast<const unsigned char *>(g_mid->pixels);
-        for (int y = r.y; y < rows; ++y) {
-            unsigned char *first = dst + static_cast<long>(y) * g_scale * s->pitch + static_cast<long>(r.x) * g_scale * bytes;
-            widen_row(src + static_cast<long>(y) * g_mid->pitch + static_cast<long>(r.x) * bytes, cols, bytes, g_scale,
-                      first);
-            for (int i = 1; i < g_scale; ++i)
-                std::memcpy(first + static_cast<long>(i) * s->pitch, first, static_cast<std::size_t>(cols) * g_scale * bytes);
-        }
+        widen_rect(static_cast<const unsigned char *>(g_mid->pixels), g_mid->pitch, r.x, r.y, cols, rows,
+                   s->format->BytesPerPixel, g_scale, static_cast<unsigned char *>(s->pixels), s->pitch);
         if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
     }
     if (full) {
