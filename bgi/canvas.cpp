@@ -199,4 +199,31 @@ void canvas_text(Canvas &c, int x, int y, const char *text, int colour) {
     }
 }
 
+// Eight pixels at a time, then one by one.
+int row_first_diff(const std::uint8_t *a, const std::uint8_t *b, int w) {
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+        std::uint64_t u, v;
+        std::memcpy(&u, a + x, 8);
+        std::memcpy(&v, b + x, 8);
+        if (u != v) break;
+    }
+    for (; x < w; ++x)
+        if (a[x] != b[x]) return x;
+    return -1;
+}
+
+int row_last_diff(const std::uint8_t *a, const std::uint8_t *b, int w) {
+    int x = w;
+    for (; x >= 8; x -= 8) {
+        std::uint64_t u, v;
+        std::memcpy(&u, a + x - 8, 8);
+        std::memcpy(&v, b + x - 8, 8);
+        if (u != v) break;
+    }
+    while (--x >= 0)
+        if (a[x] != b[x]) return x;
+    return -1;
+}
+
 }  // namespace bgi

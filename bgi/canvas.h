@@ -31,6 +31,11 @@ void canvas_rect(Canvas &c, int left, int top, int right, int bottom, int colour
 // Cells of 8x8 from (x, y): black, then the glyph in colour.
 void canvas_text(Canvas &c, int x, int y, const char *text, int colour);
 
+// First and last column where two rows of w pixels differ, or -1 when they
+// are equal (what a backend or an encoder must send again).
+int row_first_diff(const std::uint8_t *a, const std::uint8_t *b, int w);
+int row_last_diff(const std::uint8_t *a, const std::uint8_t *b, int w);
+
 }  // namespace bgi
 
 #endif

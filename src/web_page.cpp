@@ -4,7 +4,7 @@
 #include <emscripten.h>
 
 #include "viewer.h"
-#include "web_keys.h"
+#include "web.h"
 
 // Reached through the key loop before the first frame is shown; out of range
 // values stop at the limits.

@@ -14,6 +14,13 @@ std::array<int, 11> g_calls{};
 
 void count_call(const bgi::Call &call) { ++g_calls[static_cast<int>(call.op)]; }
 
+// The picture's pixels, row after row without the stride's padding.
+std::vector<std::uint8_t> pixels_of(const bgi::Canvas &c) {
+    std::vector<std::uint8_t> px;
+    for (int y = 0; y < c.h; ++y) px.insert(px.end(), c.px + y * c.stride, c.px + y * c.stride + c.w);
+    return px;
+}
+
 // Sends what the process writes to stdout and stderr into a scratch file
 // while it lives, and gives it back.
 class Capture {
@@ -58,9 +65,8 @@ ViewerRun run_viewer(const std::vector<unsigned char> &codes) {
     const bgi::headless::Outcome end =
         bgi::headless::run(lissajous_main, bgi::headless::Keys::of(codes), [&](const bgi::Canvas &c) {
             const bool closing = g_calls[static_cast<int>(bgi::Op::Close)] > 0;
-            Frame f{closing ? Frame::Closed : Frame::Waiting, a, b, fi_st, g_calls, {}};
+            Frame f{closing ? Frame::Closed : Frame::Waiting, a, b, fi_st, g_calls, pixels_of(c)};
             g_calls = {};
-            for (int y = 0; y < c.h; ++y) f.px.insert(f.px.end(), c.px + y * c.stride, c.px + y * c.stride + c.w);
             run.closed = run.closed || closing;
             run.frames.push_back(std::move(f));
             return true;
@@ -76,10 +82,7 @@ ViewerRun run_viewer(const std::vector<unsigned char> &codes) {
 std::vector<std::uint8_t> headless_frame(const std::vector<unsigned char> &codes) {
     restart();
     bgi::headless::run(lissajous_main, bgi::headless::Keys::of(codes));
-    const bgi::Canvas &c = bgi::headless::picture();
-    std::vector<std::uint8_t> px;
-    for (int y = 0; y < c.h; ++y) px.insert(px.end(), c.px + y * c.stride, c.px + y * c.stride + c.w);
-    return px;
+    return pixels_of(bgi::headless::picture());
 }
 
 std::vector<std::uint8_t> blocks(const std::vector<std::uint8_t> &px, int w, int h, int n) {

@@ -125,10 +125,11 @@ std::vector<std::string> Weston::client_env() const {
 std::string Weston::log() { return server_ ? server_->output() : ""; }
 
 ConnectingClients::ConnectingClients(const std::string &display, int count) {
-    void *shared = mmap(nullptr, sizeof(long) * static_cast<std::size_t>(count), PROT_READ | PROT_WRITE,
-                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    const std::size_t bytes = sizeof(long) * static_cast<std::size_t>(count);
+    void *shared = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (shared == MAP_FAILED) return;
     counts_ = static_cast<long *>(shared);
+    mapped_ = bytes;
     for (int i = 0; i < count; ++i) {
         counts_[i] = 0;
         const pid_t pid = fork();
@@ -146,7 +147,7 @@ ConnectingClients::ConnectingClients(const std::string &display, int count) {
 ConnectingClients::~ConnectingClients() {
     for (pid_t pid : pids_) kill(pid, SIGKILL);
     for (pid_t pid : pids_) waitpid(pid, nullptr, 0);
-    if (counts_) munmap(counts_, sizeof(long) * pids_.size());
+    if (counts_) munmap(counts_, mapped_);
 }
 
 namespace {

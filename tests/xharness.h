@@ -108,6 +108,7 @@ public:
 private:
     std::vector<pid_t> pids_;
     long *counts_ = nullptr;  // one per client, shared with it
+    std::size_t mapped_ = 0;  // bytes of counts_
 };
 
 // A display in front of a real one that drops every other one of its first

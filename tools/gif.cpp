@@ -15,32 +15,6 @@ int write_out(GifFileType *gif, const GifByteType *data, int len) {
 
 constexpr long kMaxCs = 65535;
 
-// First and last column where the rows differ, or -1 when they are equal.
-int first_diff(const std::uint8_t *p, const std::uint8_t *s, int w) {
-    int x = 0;
-    for (; x + 8 <= w; x += 8) {
-        std::uint64_t u, v;
-        std::memcpy(&u, p + x, 8);
-        std::memcpy(&v, s + x, 8);
-        if (u != v) break;
-    }
-    for (; x < w; ++x)
-        if (p[x] != s[x]) return x;
-    return -1;
-}
-int last_diff(const std::uint8_t *p, const std::uint8_t *s, int w) {
-    int x = w;
-    for (; x >= 8; x -= 8) {
-        std::uint64_t u, v;
-        std::memcpy(&u, p + x - 8, 8);
-        std::memcpy(&v, s + x - 8, 8);
-        if (u != v) break;
-    }
-    while (--x >= 0)
-        if (p[x] != s[x]) return x;
-    return -1;
-}
-
 }  // namespace
 
 GifWriter::GifWriter(std::FILE *out, int width, int height, int scale) : w_(width), h_(height), scale_(scale) {
@@ -103,10 +77,10 @@ bool GifWriter::flush() {
         for (int y = 0; y < h_; ++y) {
             const std::uint8_t *p = &pending_[static_cast<std::size_t>(y) * w_];
             const std::uint8_t *s = &shown_[static_cast<std::size_t>(y) * w_];
-            const int l = first_diff(p, s, w_);
+            const int l = bgi::row_first_diff(p, s, w_);
             if (l < 0) continue;
             if (l < left) left = l;
-            const int r = last_diff(p, s, w_);
+            const int r = bgi::row_last_diff(p, s, w_);
             if (r > right) right = r;
             if (y < top) top = y;
             bottom = y;

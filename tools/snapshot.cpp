@@ -184,9 +184,9 @@ int main(int argc, char **argv) {
     while ((opt = getopt_long(argc, argv, ":a:b:p:o:h", kOptions, nullptr)) != -1) {
         const char *name = optind > 0 && optind <= argc ? argv[optind - 1] : "?";
         switch (opt) {
-            case 'a': a = parse_long("-a", optarg, 1, 10), params = true; break;
-            case 'b': b = parse_long("-b", optarg, 1, 10), params = true; break;
-            case 'p': p = parse_long("-p", optarg, 0, 360), params = true; break;
+            case 'a': a = parse_long("-a", optarg, kLowest.a, kHighest.a), params = true; break;
+            case 'b': b = parse_long("-b", optarg, kLowest.b, kHighest.b), params = true; break;
+            case 'p': p = parse_long("-p", optarg, kLowest.fi_st, kHighest.fi_st), params = true; break;
             case 'o': out_path = optarg; break;
             case kIcon: icon = true; break;
             case kKeys: keys = true; break;

@@ -267,12 +267,10 @@ void present(bool full = false) {
         for (int y = 0; y < c.h; ++y) {
             const std::uint8_t *now = c.px + static_cast<long>(y) * c.stride;
             const std::uint8_t *was = &g_last[static_cast<std::size_t>(y) * c.w];
-            if (std::memcmp(now, was, static_cast<std::size_t>(c.w)) == 0) continue;
-            int l = 0, rr = c.w - 1;
-            while (now[l] == was[l]) ++l;
-            while (now[rr] == was[rr]) --rr;
+            const int l = row_first_diff(now, was, c.w);
+            if (l < 0) continue;
             left = std::min(left, l);
-            right = std::max(right, rr);
+            right = std::max(right, row_last_diff(now, was, c.w));
             top = std::min(top, y);
             bottom = y;
         }

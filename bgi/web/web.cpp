@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "web.h"
+
 #include "device.h"
 #include "web_keys.h"
 

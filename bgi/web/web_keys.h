@@ -2,8 +2,6 @@
 #ifndef BGI_WEB_KEYS_H
 #define BGI_WEB_KEYS_H
 
-#include <vector>
-
 #include "keys.h"
 
 namespace bgi {
@@ -16,12 +14,6 @@ namespace bgi {
 // and the key stays the browser's. True when the key is the program's, so
 // that the page must not act on it too.
 bool web_translate(const char *key, bool shortcut, KeyQueue &q);
-
-namespace web {
-// Codes that getch takes before any key of the page's, one per wait, with no
-// frame shown until they are used up: a start from a state.
-void preload(const std::vector<unsigned char> &codes);
-}  // namespace web
 
 }  // namespace bgi
 

@@ -3,9 +3,9 @@
 // The canvas is shown at the client area's top-left as an 8-bit DIB with
 // the 16-colour palette, every pixel an n x n block at the monitor's integer
 // scale (per-monitor DPI awareness: Windows never stretches it itself);
-// WM_PAINT repaints it from the canvas. Characters
-// come from WM_CHAR as bytes of the system's ANSI code page (Windows-1250 on
-// a Polish system), the twenty keys without a character from WM_KEYDOWN (win32_keys.*).
+// WM_PAINT repaints it from the canvas. Characters come from WM_CHAR as
+// bytes of the system's ANSI code page (Windows-1250 on a Polish system),
+// the twenty keys without a character from WM_KEYDOWN (win32_keys.*).
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
