@@ -379,12 +379,15 @@ TEST_P(OnWayland, TheExactFrameKeysAndEscape) {
     ASSERT_NE(out, 0u) << "no output window of weston's: " << weston.log();
     Child app({LISSAJOUS_BIN}, weston.client_env());
     ASSERT_TRUE(view.wait_for(out, headless_frame({}), kStart, "wayland-first", n)) << app.output() << weston.log();
-    view.focus(out);
-    // weston gives the window the keyboard a moment after showing it: Left
-    // until b is 1 (more presses at the limit change nothing), then keys.
+    // weston gives the window the keyboard a moment after showing it, and
+    // only while its own X window has the focus; a click there activates
+    // the window. Left until b is 1 (more presses at the limit change
+    // nothing), then keys.
     const std::vector<std::uint8_t> b1 = headless_frame(keys_reaching(State{5, 1, 0}));
     bool reached = false;
     for (const auto end = Clock::now() + kFrame; !reached && Clock::now() < end;) {
+        view.focus(out);
+        view.click(out, 700 * n, 500 * n);  // beside the picture
         view.tap("Left");
         reached = view.wait_for(out, b1, milliseconds(200), "wayland-b1", n);
     }

@@ -342,6 +342,14 @@ XWindow XView::find_sized(int width, int height, milliseconds deadline) {
     return 0;
 }
 
+void XView::click(XWindow w, int x, int y) {
+    const Geometry g = geometry(w);
+    XTestFakeMotionEvent(dpy_, -1, g.x + x, g.y + y, CurrentTime);
+    XTestFakeButtonEvent(dpy_, 1, True, CurrentTime);
+    XTestFakeButtonEvent(dpy_, 1, False, CurrentTime);
+    sync();
+}
+
 void XView::focus(XWindow w) {
     XSetInputFocus(dpy_, w, RevertToParent, CurrentTime);
     sync();

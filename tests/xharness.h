@@ -69,6 +69,8 @@ public:
     void key(const char *keysym, bool down);
     void tap(const char *keysym, bool shift = false);
     void close_request(XWindow w);
+    // A click of the first button at that place in the window.
+    void click(XWindow w, int x, int y);
     void unmap(XWindow w);
     void map(XWindow w);
     void sync();
