@@ -304,7 +304,7 @@ int main(int argc, char **argv) {
     std::snprintf(row, sizeof row, "| size of that GIF | %.2f MB | gnuplot's: %.2f MB | %.2f | ≤ 0.5 |\n",
                   sweep_bytes / 1e6, gnuplot_bytes / 1e6, sweep_bytes / gnuplot_bytes);
     t << row;
-    std::snprintf(row, sizeof row, "| the same sweep as the 320×320 icon | %.0f ms, %.2f MB | | | |\n",
+    std::snprintf(row, sizeof row, "| the same sweep as the 321×321 icon | %.0f ms, %.2f MB | | | |\n",
                   median(sweep_icon), icon_bytes / 1e6);
     t << row;
     std::snprintf(row, sizeof row, "| key press to new frame on screen | median %.2f ms, p99 %.2f ms | | | p99 < 2 ms |\n",

@@ -199,7 +199,10 @@ void canvas_text(Canvas &c, int x, int y, const char *text, int colour) {
     }
 }
 
-// Eight pixels at a time, then one by one.
+namespace {
+
+// First and last column where two rows of w pixels differ, or -1 when they
+// are equal; eight pixels at a time, then one by one.
 int row_first_diff(const std::uint8_t *a, const std::uint8_t *b, int w) {
     int x = 0;
     for (; x + 8 <= w; x += 8) {
@@ -224,6 +227,25 @@ int row_last_diff(const std::uint8_t *a, const std::uint8_t *b, int w) {
     while (--x >= 0)
         if (a[x] != b[x]) return x;
     return -1;
+}
+
+}  // namespace
+
+Rect changed_rect(const Canvas &now, const std::uint8_t *was, int was_stride) {
+    int top = now.h, bottom = -1, left = now.w, right = -1;
+    for (int y = 0; y < now.h; ++y) {
+        const std::uint8_t *n = now.px + static_cast<i64>(y) * now.stride;
+        const std::uint8_t *o = was + static_cast<i64>(y) * was_stride;
+        const int l = row_first_diff(n, o, now.w);
+        if (l < 0) continue;
+        if (l < left) left = l;
+        const int r = row_last_diff(n, o, now.w);
+        if (r > right) right = r;
+        if (y < top) top = y;
+        bottom = y;
+    }
+    if (right < 0) return Rect{};
+    return Rect{left, top, right - left + 1, bottom - top + 1};
 }
 
 }  // namespace bgi

@@ -31,10 +31,16 @@ void canvas_rect(Canvas &c, int left, int top, int right, int bottom, int colour
 // Cells of 8x8 from (x, y): black, then the glyph in colour.
 void canvas_text(Canvas &c, int x, int y, const char *text, int colour);
 
-// First and last column where two rows of w pixels differ, or -1 when they
-// are equal (what a backend or an encoder must send again).
-int row_first_diff(const std::uint8_t *a, const std::uint8_t *b, int w);
-int row_last_diff(const std::uint8_t *a, const std::uint8_t *b, int w);
+// A rectangle of pixels; empty when w or h is 0.
+struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool empty() const { return w <= 0 || h <= 0; }
+};
+
+// The smallest rectangle that holds every pixel where the canvas differs
+// from was (a picture of the same size, rows was_stride apart): what a
+// backend or an encoder must send again. Empty when they are equal.
+Rect changed_rect(const Canvas &now, const std::uint8_t *was, int was_stride);
 
 }  // namespace bgi
 

@@ -1,7 +1,6 @@
-// device.h - the state behind graphics.h and the hooks a backend provides.
-//
-// graphics.cpp implements the public calls once over this state; each
-// backend (sdl/, win32/, web/, headless/) adds the five hooks below.
+// device.h - the contract between graphics.cpp and a backend: the state the
+// calls share and the hooks each backend (sdl/, win32/, web/, headless/)
+// provides.
 #ifndef BGI_DEVICE_H
 #define BGI_DEVICE_H
 
@@ -12,8 +11,8 @@
 
 namespace bgi {
 
-// One call as the trace sees it (tests and tools watch the call sequence).
-enum class Op { Open, Title, Colour, Move, Line, Pixel, Rect, Text, Key, Clear, Close };
+// One call of graphics.h, as it is made.
+enum class Op { Open, Title, Colour, Move, Line, Pixel, Rect, Text, Key, Clear, Close, Count };
 struct Call {
     Op op;
     int v[4];           // the int arguments in order; Key: the code returned
@@ -26,7 +25,6 @@ struct Device {
     int colour = 15;
     int x = 0, y = 0;
     KeyQueue keys;
-    void (*trace)(const Call &) = nullptr;
 };
 
 extern Device dev;
@@ -34,10 +32,12 @@ extern Device dev;
 // Name for messages on stderr.
 const char *program_name();
 
-// Opens the window (or its stand-in) for dev.canvas; on failure prints one
+// Opens the window (or its stand-in) for the canvas; on failure prints one
 // line on stderr and exits non-zero.
-void backend_open(int width, int height);
+void backend_open(const Canvas &canvas);
 void backend_title(const char *title);
+// Every call, before it acts (only the headless backend looks).
+void backend_call(const Call &call);
 // After every call that changed the picture.
 void backend_drawn();
 // getch found the queue empty: show the picture, then return once a code

@@ -26,7 +26,7 @@ using bgi::Op;
 
 namespace {
 inline void trace(Op op, int a = 0, int b = 0, int c = 0, int d = 0, const char *text = nullptr) {
-    if (dev.trace) dev.trace(bgi::Call{op, {a, b, c, d}, text});
+    bgi::backend_call(bgi::Call{op, {a, b, c, d}, text});
 }
 }  // namespace
 
@@ -40,7 +40,7 @@ void initwindow(int width, int height) {
     dev.x = dev.y = 0;
     dev.keys = bgi::KeyQueue{};
     trace(Op::Open, width, height);
-    bgi::backend_open(width, height);
+    bgi::backend_open(dev.canvas);
 }
 
 void setwindowtitle(const char *title) {

@@ -49,9 +49,13 @@ void outtextxy(int x, int y, const char *text);
 
 /* The next key code, 0..255: at once when one is queued, otherwise shows the
    picture and waits for a key without using the CPU. A closed window ends
-   the process here with status 0. Characters give their Windows-1250 byte;
-   arrows, Home, End, Page Up/Down, Insert, Delete, keypad centre and F1-F9
-   give 0 then 72 75 77 80 71 79 73 81 82 83 76 59-67. Up to 255 codes are
+   the process here with status 0. A character gives its byte in the
+   system's code page: on Windows the ANSI code page (Windows-1250 on a
+   Polish system, where the program's texts show as written); elsewhere
+   Windows-1250, the code page of those texts. A character that code page
+   lacks gives nothing. Arrows, Home, End, Page Up/Down, Insert, Delete,
+   keypad centre and F1-F9 give 0 then 72 75 77 80 71 79 73 81 82 83 76
+   59-67. Up to 255 codes are
    queued; one more pushes out the oldest. */
 int getch(void);
 

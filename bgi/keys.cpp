@@ -63,66 +63,58 @@ std::uint32_t unicode_from_cp1250(unsigned char byte) {
     return byte < 0x80 ? byte : kHigh[byte - 0x80];
 }
 
+bool utf8_next(const unsigned char *&s, std::uint32_t *cp) {
+    int more;
+    std::uint32_t v;
+    if (*s < 0x80) {
+        v = *s, more = 0;
+    } else if ((*s & 0xE0) == 0xC0) {
+        v = *s & 0x1F, more = 1;
+    } else if ((*s & 0xF0) == 0xE0) {
+        v = *s & 0x0F, more = 2;
+    } else if ((*s & 0xF8) == 0xF0) {
+        v = *s & 0x07, more = 3;
+    } else {
+        ++s;  // stray continuation or invalid lead byte
+        return false;
+    }
+    ++s;
+    for (int k = 0; k < more; ++k, ++s) {
+        if ((*s & 0xC0) != 0x80) return false;  // truncated: the next character starts here
+        v = (v << 6) | (*s & 0x3F);
+    }
+    static constexpr std::uint32_t kLeast[4] = {0, 0x80, 0x800, 0x10000};
+    if (v < kLeast[more]) return false;  // overlong
+    *cp = v;
+    return true;
+}
+
 void queue_utf8(KeyQueue &q, const char *text) {
     const unsigned char *s = reinterpret_cast<const unsigned char *>(text);
     while (*s) {
         std::uint32_t cp;
-        int more;
-        if (*s < 0x80) {
-            cp = *s;
-            more = 0;
-        } else if ((*s & 0xE0) == 0xC0) {
-            cp = *s & 0x1F;
-            more = 1;
-        } else if ((*s & 0xF0) == 0xE0) {
-            cp = *s & 0x0F;
-            more = 2;
-        } else if ((*s & 0xF8) == 0xF0) {
-            cp = *s & 0x07;
-            more = 3;
-        } else {
-            ++s;  // stray continuation or invalid lead byte
-            continue;
-        }
-        ++s;
-        bool ok = true;
-        for (int k = 0; k < more; ++k, ++s) {
-            if ((*s & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            cp = (cp << 6) | (*s & 0x3F);
-        }
-        static constexpr std::uint32_t kLeast[4] = {0, 0x80, 0x800, 0x10000};
-        if (!ok || cp < kLeast[more]) continue;  // truncated or overlong
+        if (!utf8_next(s, &cp)) continue;
         const int byte = cp1250_from_unicode(cp);
         if (byte >= 0) queue_push(q, static_cast<unsigned char>(byte));
     }
 }
 
-void utf8_from_cp1250(const char *text, char *out, std::size_t size) {
-    std::size_t n = 0;
+std::string utf8_from_cp1250(const char *text) {
+    std::string out;
     for (const unsigned char *s = reinterpret_cast<const unsigned char *>(text); *s; ++s) {
         const std::uint32_t cp = unicode_from_cp1250(*s);
-        char buf[3];
-        std::size_t len;
         if (cp < 0x80) {
-            buf[0] = static_cast<char>(cp);
-            len = 1;
+            out += static_cast<char>(cp);
         } else if (cp < 0x800) {
-            buf[0] = static_cast<char>(0xC0 | (cp >> 6));
-            buf[1] = static_cast<char>(0x80 | (cp & 0x3F));
-            len = 2;
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
         } else {
-            buf[0] = static_cast<char>(0xE0 | (cp >> 12));
-            buf[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            buf[2] = static_cast<char>(0x80 | (cp & 0x3F));
-            len = 3;
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
         }
-        if (n + len >= size) break;
-        for (std::size_t k = 0; k < len; ++k) out[n++] = buf[k];
     }
-    if (size) out[n] = '\0';
+    return out;
 }
 
 }  // namespace bgi

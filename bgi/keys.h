@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace bgi {
 
@@ -19,6 +20,8 @@ struct KeyQueue {
 
 void queue_push(KeyQueue &q, unsigned char code);
 bool queue_pop(KeyQueue &q, unsigned char *code);
+inline int queue_length(const KeyQueue &q) { return q.count; }
+inline bool queue_empty(const KeyQueue &q) { return q.count == 0; }
 
 // Keys that give no character: each queues 0 and then its code.
 enum class Special : unsigned char {
@@ -34,11 +37,16 @@ int cp1250_from_unicode(std::uint32_t cp);
 // Unicode character of a Windows-1250 byte (U+FFFD for the five unused ones).
 std::uint32_t unicode_from_cp1250(unsigned char byte);
 
+// Decodes the UTF-8 character at s (not at its end) and moves s past it:
+// true with its code point, or false past a malformed, truncated or overlong
+// sequence (one byte, or as far as it went).
+bool utf8_next(const unsigned char *&s, std::uint32_t *cp);
+
 // Queues the Windows-1250 byte of each character of UTF-8 text; characters
 // with no such byte and malformed sequences queue nothing.
 void queue_utf8(KeyQueue &q, const char *text);
-// UTF-8 of Windows-1250 text, into out (size bytes, always terminated).
-void utf8_from_cp1250(const char *text, char *out, std::size_t size);
+// UTF-8 of Windows-1250 text (a caption for a window system that takes UTF-8).
+std::string utf8_from_cp1250(const char *text);
 
 }  // namespace bgi
 

@@ -32,6 +32,10 @@ int pick_scale(double desktop, int override_n, int width, int height, int room_w
 }
 
 void widen_row(const unsigned char *src, int pixels, int bytes, int n, unsigned char *dst) {
+    if (bytes == 1) {
+        for (int x = 0; x < pixels; ++x) std::memset(dst + static_cast<long>(x) * n, src[x], static_cast<std::size_t>(n));
+        return;
+    }
     if (bytes == 4) {
         const auto *s = reinterpret_cast<const std::uint32_t *>(src);
         auto *d = reinterpret_cast<std::uint32_t *>(dst);

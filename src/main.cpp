@@ -56,7 +56,7 @@ void klatka() {
 int main() {
     char c = 0;
     initwindow(640, 480);
-    setwindowtitle("Krzywe Lissajous z wykorzystaniem WinBGI i trevin");
+    setwindowtitle(kCaption);
     klatka();
     while (c != 27) {
         c = static_cast<char>(getch());

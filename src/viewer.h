@@ -43,8 +43,12 @@ std::vector<unsigned char> keys_reaching(State to, State from = kStart);
 // runs the viewer more than once.
 void restart();
 
-// The square the curve stays within at every state: columns 160..479,
-// rows 80..399 (the amplitudes of 8 units about the centre).
-constexpr int kIconLeft = 160, kIconTop = 80, kIconSide = 320;
+// The window's caption.
+constexpr char kCaption[] = "Krzywe Lissajous z wykorzystaniem WinBGI i trevin";
+
+// The square the curve stays within at every state: columns 160..480, rows
+// 80..400 (8 units either side of the centre; a point at exactly 8 units
+// right or down lands on column 480 or row 400).
+constexpr int kIconLeft = 160, kIconTop = 80, kIconSide = 321;
 
 #endif

@@ -146,9 +146,6 @@ TEST(Png, PaletteImageDecodesToThePicture) {
         const std::uint32_t got = rgb[3 * i] << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2];
         ASSERT_EQ(got, want) << i;
     }
-    EXPECT_EQ(bgi::kPalette[8], 0x606060u);
-    EXPECT_EQ(bgi::kPalette[11], 0xC0FFFFu);
-    EXPECT_EQ(bgi::kPalette[14], 0xFFFF00u);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
-// Key-code queue, Windows-1250 tables and the SDL2 key translation.
+// Key codes: the queue, the Windows-1250 tables, the SDL2, web and Win32
+// translations, and the pacer that says when a window shows the picture.
 #include <gtest/gtest.h>
 #include <iconv.h>
+
+#include <cstdint>
 
 #include <string>
 #include <vector>
@@ -78,11 +81,8 @@ TEST(Cp1250, Utf8TextQueuesBytesAndSkipsWhatHasNone) {
         bgi::queue_utf8(q, c.text);
         EXPECT_EQ(drain(q), c.codes) << c.text;
     }
-    char out[64];
-    bgi::utf8_from_cp1250("Strza\xB3ki", out, sizeof out);
-    EXPECT_STREQ(out, "Strza\xC5\x82ki");
-    bgi::utf8_from_cp1250("\xB3\xB3\xB3", out, 5);  // cut at a whole character
-    EXPECT_STREQ(out, "\xC5\x82\xC5\x82");
+    EXPECT_EQ(bgi::utf8_from_cp1250("Strza\xB3ki"), "Strza\xC5\x82ki");
+    EXPECT_EQ(bgi::utf8_from_cp1250("\x80\x9C"), "\xE2\x82\xAC\xC5\x9B");  // three bytes, two
 }
 
 SDL_Event key(SDL_Scancode sc, SDL_Keycode sym, Uint16 mod = KMOD_NONE, bool repeat = false) {
@@ -218,6 +218,41 @@ TEST(Win32Keys, TranslationTable) {
         bgi::Special s;
         if (bgi::win32_special(c.vk, &s)) bgi::queue_special(q, s);
         EXPECT_EQ(drain(q), c.codes) << c.name;
+    }
+}
+
+// WM_CHAR: the byte of the system's code page, whichever it is, through
+// iconv's tables of the code pages Windows uses.
+const char *g_code_page;
+int through_iconv(wchar_t ch, char *bytes, int size, bool *lacking) {
+    iconv_t cd = iconv_open(g_code_page, "UTF-32LE");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return *lacking = true, 0;
+    std::uint32_t in = static_cast<std::uint32_t>(ch);
+    char *from = reinterpret_cast<char *>(&in), *to = bytes;
+    std::size_t left = 4, room = static_cast<std::size_t>(size);
+    *lacking = iconv(cd, &from, &left, &to, &room) == static_cast<std::size_t>(-1);
+    iconv_close(cd);
+    return static_cast<int>(to - bytes);
+}
+
+TEST(Win32Keys, CharactersGiveTheSystemCodePagesBytes) {
+    const struct {
+        const char *code_page;
+        wchar_t ch;
+        std::vector<int> codes;
+    } cases[] = {
+        {"CP1250", L'a', {97}},        {"CP1250", L'\u0142', {0xB3}},  // ł
+        {"CP1250", L'\u00F1', {}},     {"CP1250", L'\u20AC', {0x80}},  // ñ lacking; €
+        {"CP1252", L'\u00F1', {0xF1}}, {"CP1252", L'\u0142', {}},      // a Western system
+        {"CP1252", L'\u00B9', {0xB9}}, {"CP1251", L'\u0416', {0xC6}},  // ¹; Ж on a Cyrillic one
+        {"CP932", L'\u3042', {0x82, 0xA0}},                            // あ: two bytes
+        {"CP1252", 27, {27}},          {"CP1252", L'\r', {13}},
+    };
+    for (const auto &c : cases) {
+        g_code_page = c.code_page;
+        bgi::KeyQueue q;
+        bgi::win32_char(c.ch, through_iconv, q);
+        EXPECT_EQ(drain(q), c.codes) << c.code_page << " U+" << std::hex << static_cast<unsigned>(c.ch);
     }
 }
 

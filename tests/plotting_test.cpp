@@ -2,11 +2,13 @@
 // the headless backend, watched through the call trace.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "graphics.h"
+#include "headless.h"
 #include "trevin.h"
 #include "viewer_run.h"
 
@@ -24,12 +26,22 @@ void record(const bgi::Call &c) {
 
 class Plotting : public ::testing::Test {
 protected:
+    // Every test starts from the program's state and leaves it so, however
+    // it ends.
     void SetUp() override {
+        restart();
+        origin_ = {x_s, y_s};
         initwindow(kW, kH);
-        bgi::dev.trace = record;
+        bgi::headless::set_trace(record);
         g_log.clear();
     }
-    void TearDown() override { bgi::dev.trace = nullptr; }
+    void TearDown() override {
+        bgi::headless::set_trace(nullptr);
+        restart();
+        x_s = origin_[0];
+        y_s = origin_[1];
+    }
+    std::array<int, 2> origin_{};
     static int px(int x, int y) { return bgi::dev.canvas.px[y * kW + x]; }
     static int count(bgi::Op op) {
         int n = 0;
@@ -55,10 +67,10 @@ TEST(Conversion, TruncatesTowardZero) {
 }
 
 TEST_F(Plotting, UkladDrawsAxesWithBlackTicksAndKeepsItsColour) {
-    uklad(8);
-    EXPECT_EQ(bgi::dev.colour, 8);
-    for (int x = 0; x < kW; ++x) EXPECT_EQ(px(x, 240), x % 20 == 0 ? 0 : 8) << x;
-    for (int y = 0; y < kH; ++y) EXPECT_EQ(px(320, y), y % 20 == 0 ? 0 : 8) << y;
+    uklad(kAxesColour);
+    EXPECT_EQ(bgi::dev.colour, kAxesColour);
+    for (int x = 0; x < kW; ++x) EXPECT_EQ(px(x, 240), x % 20 == 0 ? 0 : kAxesColour) << x;
+    for (int y = 0; y < kH; ++y) EXPECT_EQ(px(320, y), y % 20 == 0 ? 0 : kAxesColour) << y;
     // 32 ticks on the x axis, 24 on the y axis (one of them off the picture).
     int ticks_x = 0, ticks_y = 0;
     for (const Traced &t : g_log) {
@@ -74,7 +86,6 @@ TEST_F(Plotting, UkladDrawsAxesWithBlackTicksAndKeepsItsColour) {
 TEST_F(Plotting, UkladTicksStayOnWholeUnitsOffCentre) {
     x_s = 310;  // maxx() = 15.5
     uklad(8);
-    x_s = 320;
     std::vector<int> cols;  // the x-axis loop: n = 0 .. 30
     for (const Traced &t : g_log)
         if (t.op == bgi::Op::Pixel && cols.size() < 31) {
@@ -108,16 +119,16 @@ TEST_F(Plotting, CurveIs629SegmentsInYellowThroughEveryVertexButTheLast) {
     EXPECT_EQ(g_log[0].op, bgi::Op::Move);
     EXPECT_EQ(std::vector<int>(g_log[0].v, g_log[0].v + 2), (std::vector<int>{320, 240}));
     EXPECT_EQ(g_log[1].op, bgi::Op::Colour);
-    EXPECT_EQ(g_log[1].v[0], 14);
+    EXPECT_EQ(g_log[1].v[0], kCurveColour);
     EXPECT_EQ(count(bgi::Op::Line), 629);
     EXPECT_EQ(static_cast<int>(g_log.size()), 2 + 629);
-    EXPECT_EQ(bgi::dev.colour, 14);
+    EXPECT_EQ(bgi::dev.colour, kCurveColour);
     std::vector<Traced> vertices;
     for (const Traced &t : g_log)
         if (t.op == bgi::Op::Move || t.op == bgi::Op::Line) vertices.push_back(t);
     ASSERT_EQ(vertices.size(), 630u);
     for (std::size_t i = 0; i + 1 < vertices.size(); ++i)
-        EXPECT_EQ(px(vertices[i].v[0], vertices[i].v[1]), 14) << "vertex " << i;
+        EXPECT_EQ(px(vertices[i].v[0], vertices[i].v[1]), kCurveColour) << "vertex " << i;
     const Traced &last = g_log.back();
     EXPECT_EQ(bgi::dev.x, last.v[0]);
     EXPECT_EQ(bgi::dev.y, last.v[1]);
@@ -135,12 +146,11 @@ TEST_F(Plotting, PhaseIsReadAnewAtEveryDrawing) {
     EXPECT_NE(bgi::dev.pixels, diagonal);
     EXPECT_NEAR(fx(0), 8.0, 1e-12);
     EXPECT_NEAR(fy(3.141592653589793 / 2), 8.0, 1e-12);
-    a = 5, b = 8, fi_st = 0;
 }
 
 TEST_F(Plotting, OpisTakesTheCurrentColourForHelpAndCyanForThePanel) {
     a = 10, b = 10, fi_st = 360;
-    setcolor(14);
+    setcolor(kCurveColour);
     g_log.clear();
     opis();
     const struct {
@@ -148,13 +158,13 @@ TEST_F(Plotting, OpisTakesTheCurrentColourForHelpAndCyanForThePanel) {
         const char *text;
         int colour;
     } want[] = {
-        {5, 425, "Strza\xB3ki - zmiana a / b", 14}, {5, 445, "A / Z - zmiana fi_st", 14},
-        {5, 465, "ESC - koniec pokazu", 14},     {10, 10, "a=", 11},
-        {30, 10, "10", 11},                       {10, 30, "b=", 11},
-        {30, 30, "10", 11},                       {10, 50, "fi_st=", 11},
-        {70, 50, "360", 11},
+        {5, 425, "Strza\xB3ki - zmiana a / b", kCurveColour}, {5, 445, "A / Z - zmiana fi_st", kCurveColour},
+        {5, 465, "ESC - koniec pokazu", kCurveColour},     {10, 10, "a=", kPanelColour},
+        {30, 10, "10", kPanelColour},                       {10, 30, "b=", kPanelColour},
+        {30, 30, "10", kPanelColour},                       {10, 50, "fi_st=", kPanelColour},
+        {70, 50, "360", kPanelColour},
     };
-    int colour = 14, k = 0;
+    int colour = kCurveColour, k = 0;
     for (const Traced &t : g_log) {
         if (t.op == bgi::Op::Colour) colour = t.v[0];
         if (t.op != bgi::Op::Text) continue;
@@ -166,13 +176,12 @@ TEST_F(Plotting, OpisTakesTheCurrentColourForHelpAndCyanForThePanel) {
         ++k;
     }
     EXPECT_EQ(k, 9);
-    EXPECT_EQ(bgi::dev.colour, 11);
+    EXPECT_EQ(bgi::dev.colour, kPanelColour);
     // Drawn twice, the text paints over itself.
     const std::vector<std::uint8_t> once = bgi::dev.pixels;
-    setcolor(14);
+    setcolor(kCurveColour);
     opis();
     EXPECT_EQ(bgi::dev.pixels, once);
-    a = 5, b = 8, fi_st = 0;
 }
 
 TEST_F(Plotting, PiszPlacesTheValueTenPixelsPerLabelCharacter) {

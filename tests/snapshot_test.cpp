@@ -97,11 +97,15 @@ TEST(Snapshot, KeysFromStdinUpToEscape) {
 TEST(Snapshot, IconIsTheSquareAroundTheCurve) {
     const Result r = snapshot({"--icon", "-a", "3", "-b", "2", "-p", "90"});
     ASSERT_EQ(r.status, 0);
-    const std::vector<std::uint8_t> icon = decode(r.output, 320, 320);
+    const std::vector<std::uint8_t> icon = decode(r.output, kIconSide, kIconSide);
     ASSERT_FALSE(icon.empty());
     const std::vector<std::uint8_t> frame = headless_frame(press(72, 2) + press(75, 6) + Codes(90, 'a'));
-    for (int y = 0; y < 320; ++y)
-        for (int x = 0; x < 320; ++x) ASSERT_EQ(icon[y * 320 + x], frame[(y + 80) * 640 + x + 160]) << x << "," << y;
+    for (int y = 0; y < kIconSide; ++y)
+        for (int x = 0; x < kIconSide; ++x)
+            ASSERT_EQ(icon[y * kIconSide + x], frame[(y + kIconTop) * kW + x + kIconLeft]) << x << "," << y;
+    // The curve's start, 8 units right of the centre: the square's last column.
+    EXPECT_EQ(frame[240 * kW + 480], kCurveColour);
+    EXPECT_EQ(icon[(240 - kIconTop) * kIconSide + kIconSide - 1], kCurveColour);
 }
 
 TEST(Snapshot, BadInputGetsOneLineStatusTwoAndNoOutput) {
@@ -175,7 +179,7 @@ TEST(Snapshot, ScaleAndStartingStateAsATable) {
     // 16 is the largest: 10240 x 7680.
     const Result big = snapshot({"--scale", "16", "--icon"});
     ASSERT_EQ(big.status, 0);
-    EXPECT_EQ(decode(big.output, 320 * 16, 320 * 16), blocks(icon_of(start), 320, 320, 16));
+    EXPECT_EQ(decode(big.output, kIconSide * 16, kIconSide * 16), blocks(icon_of(start), kIconSide, kIconSide, 16));
 }
 
 // Files in the folder of path whose names start with its own after a dot:
@@ -309,11 +313,7 @@ using Pictures = std::vector<std::vector<std::uint8_t>>;
 Pictures expected_pictures(const Codes &codes, bool icon = false) {
     Pictures e;
     for (const Frame &f : run_viewer(codes).frames) {
-        std::vector<std::uint8_t> px = f.px;
-        if (icon) {
-            px.clear();
-            for (int y = 80; y < 400; ++y) px.insert(px.end(), &f.px[y * kW + 160], &f.px[y * kW + 480]);
-        }
+        std::vector<std::uint8_t> px = icon ? icon_of(f.px) : f.px;
         if (e.empty() || px != e.back()) e.push_back(std::move(px));
     }
     return e;
@@ -372,7 +372,7 @@ TEST(Animation, KeysUpToEscapeAndTheIcon) {
     expect_animation(read_file(out), expected_pictures(codes), delays, 640, 480);
     const Result icon = snapshot({"--animate", "--icon", "--keys", "--delay", "35"}, in);
     ASSERT_EQ(icon.status, 0);
-    expect_animation(icon.output, expected_pictures(codes, true), delays, 320, 320);
+    expect_animation(icon.output, expected_pictures(codes, true), delays, kIconSide, kIconSide);
     std::remove(in.c_str());
     std::remove(out.c_str());
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-std::array<int, 11> g_calls{};
+CallCounts g_calls{};
 
 void count_call(const bgi::Call &call) { ++g_calls[static_cast<int>(call.op)]; }
 
@@ -60,7 +60,7 @@ ViewerRun run_viewer(const std::vector<unsigned char> &codes) {
     ViewerRun run;
     restart();
     g_calls = {};
-    bgi::dev.trace = count_call;
+    bgi::headless::set_trace(count_call);
     Capture capture;
     const bgi::headless::Outcome end =
         bgi::headless::run(lissajous_main, bgi::headless::Keys::of(codes), [&](const bgi::Canvas &c) {
@@ -72,10 +72,11 @@ ViewerRun run_viewer(const std::vector<unsigned char> &codes) {
             return true;
         });
     run.output = capture.take();
-    bgi::dev.trace = nullptr;
+    bgi::headless::set_trace(nullptr);
     run.returned = end.end == bgi::headless::End::Returned;
     run.main_result = run.returned ? end.status : -1;
     run.input_end = end.end == bgi::headless::End::InputEnd;
+    if (run.input_end && !run.frames.empty()) run.frames.back().kind = Frame::InputEnd;
     return run;
 }
 

@@ -13,12 +13,17 @@
 #include "viewer.h"
 
 constexpr int kW = 640, kH = 480;
-constexpr const char kCaption[] = "Krzywe Lissajous z wykorzystaniem WinBGI i trevin";
+// The colours of a frame: the axes, the panel, the curve and the help lines.
+constexpr int kAxesColour = 8, kPanelColour = 11, kCurveColour = 14;
+
+using CallCounts = std::array<int, static_cast<std::size_t>(bgi::Op::Count)>;
 
 struct Frame {
+    // Waiting for a key that came; for one that did not (the codes ran out);
+    // closing the window.
     enum Kind { Waiting, InputEnd, Closed } kind;
     int a, b, fi_st;
-    std::array<int, 11> calls;  // graphics calls by bgi::Op since the frame before
+    CallCounts calls;  // graphics calls by bgi::Op since the frame before
     std::vector<std::uint8_t> px;
     int at(int x, int y) const { return px[static_cast<std::size_t>(y) * kW + x]; }
     int count(bgi::Op op) const { return calls[static_cast<int>(op)]; }

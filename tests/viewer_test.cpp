@@ -1,11 +1,13 @@
 // The viewer's frames and key loop, run headless from its start each time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
 
+#include "headless.h"
 #include "viewer_run.h"
 
 namespace {
@@ -40,36 +42,37 @@ TEST(FirstFrame, AxesTicksCurveAndTexts) {
     // colour 8 with a black pixel at every whole unit.
     for (int x = 0; x < kW; ++x) {
         if (x >= 160 && x <= 480) continue;
-        EXPECT_EQ(f.at(x, 240), x % 20 == 0 ? 0 : 8) << "row 240, column " << x;
+        EXPECT_EQ(f.at(x, 240), x % 20 == 0 ? 0 : kAxesColour) << "row 240, column " << x;
     }
     for (int y = 0; y < kH; ++y) {
         if (y >= 80 && y <= 400) continue;
-        const int want = y == 0 ? 0 : y % 20 == 0 && y < 480 ? 0 : 8;
+        const int want = y == 0 ? 0 : y % 20 == 0 && y < 480 ? 0 : kAxesColour;
         EXPECT_EQ(f.at(320, y), want) << "column 320, row " << y;
     }
 
-    // The curve: yellow, inside its box, starting at the centre.
+    // The curve: yellow, inside the icon's square, starting at the centre.
     int yellow = 0;
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
-            if (in_text(x, y) || f.at(x, y) != 14) continue;
+            if (in_text(x, y) || f.at(x, y) != kCurveColour) continue;
             ++yellow;
-            EXPECT_TRUE(x >= 160 && x <= 480 && y >= 80 && y <= 400) << x << "," << y;
+            EXPECT_TRUE(x >= kIconLeft && x < kIconLeft + kIconSide && y >= kIconTop && y < kIconTop + kIconSide)
+                << x << "," << y;
         }
     EXPECT_GT(yellow, 2000);
-    EXPECT_EQ(f.at(320, 240), 14);
+    EXPECT_EQ(f.at(320, 240), kCurveColour);
 
-    EXPECT_TRUE(text_matches(f, 5, 425, "Strza\xB3ki - zmiana a / b", 14));
-    EXPECT_TRUE(text_matches(f, 5, 445, "A / Z - zmiana fi_st", 14));
-    EXPECT_TRUE(text_matches(f, 5, 465, "ESC - koniec pokazu", 14));
-    EXPECT_TRUE(text_matches(f, 10, 10, "a=", 11));
-    EXPECT_TRUE(text_matches(f, 30, 10, "5", 11));
-    EXPECT_TRUE(text_matches(f, 10, 30, "b=", 11));
-    EXPECT_TRUE(text_matches(f, 30, 30, "8", 11));
-    EXPECT_TRUE(text_matches(f, 10, 50, "fi_st=", 11));
-    EXPECT_TRUE(text_matches(f, 70, 50, "0", 11));
+    EXPECT_TRUE(text_matches(f, 5, 425, "Strza\xB3ki - zmiana a / b", kCurveColour));
+    EXPECT_TRUE(text_matches(f, 5, 445, "A / Z - zmiana fi_st", kCurveColour));
+    EXPECT_TRUE(text_matches(f, 5, 465, "ESC - koniec pokazu", kCurveColour));
+    EXPECT_TRUE(text_matches(f, 10, 10, "a=", kPanelColour));
+    EXPECT_TRUE(text_matches(f, 30, 10, "5", kPanelColour));
+    EXPECT_TRUE(text_matches(f, 10, 30, "b=", kPanelColour));
+    EXPECT_TRUE(text_matches(f, 30, 30, "8", kPanelColour));
+    EXPECT_TRUE(text_matches(f, 10, 50, "fi_st=", kPanelColour));
+    EXPECT_TRUE(text_matches(f, 70, 50, "0", kPanelColour));
     // Nothing else is drawn: only the five colours of the frame appear.
-    for (std::uint8_t v : f.px) EXPECT_TRUE(v == 0 || v == 8 || v == 11 || v == 14) << int(v);
+    for (std::uint8_t v : f.px) EXPECT_TRUE(v == 0 || v == kAxesColour || v == kPanelColour || v == kCurveColour) << int(v);
 }
 
 TEST(KeyLoop, EscapeDrawsOneMoreFrameThenClosesWithStatusZero) {
@@ -86,7 +89,9 @@ TEST(KeyLoop, EscapeDrawsOneMoreFrameThenClosesWithStatusZero) {
 
 TEST(KeyLoop, EndOfInputWhileWaitingEndsTheRunWithoutClosing) {
     const ViewerRun run = run_viewer({'1'});
-    EXPECT_EQ(run.frames.size(), 2u);
+    ASSERT_EQ(run.frames.size(), 2u);
+    EXPECT_EQ(run.frames[0].kind, Frame::Waiting);
+    EXPECT_EQ(run.frames[1].kind, Frame::InputEnd);
     EXPECT_TRUE(run.input_end);
     EXPECT_FALSE(run.closed);
     EXPECT_FALSE(run.returned);
@@ -114,9 +119,9 @@ TEST_P(KeyTable, OneFullRedrawPerCodeAndTheRightParameters) {
     EXPECT_EQ(last.a, k.a);
     EXPECT_EQ(last.b, k.b);
     EXPECT_EQ(last.fi_st, k.fi_st);
-    EXPECT_TRUE(text_matches(last, 30, 10, std::to_string(k.a).c_str(), 11));
-    EXPECT_TRUE(text_matches(last, 30, 30, std::to_string(k.b).c_str(), 11));
-    EXPECT_TRUE(text_matches(last, 70, 50, std::to_string(k.fi_st).c_str(), 11));
+    EXPECT_TRUE(text_matches(last, 30, 10, std::to_string(k.a).c_str(), kPanelColour));
+    EXPECT_TRUE(text_matches(last, 30, 30, std::to_string(k.b).c_str(), kPanelColour));
+    EXPECT_TRUE(text_matches(last, 70, 50, std::to_string(k.fi_st).c_str(), kPanelColour));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -203,7 +208,7 @@ TEST(Shapes, UnitMultipliersGiveDiagonalsAndCircle) {
         int yellow = 0;
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x) {
-                if (in_text(x, y) || f.at(x, y) != 14) continue;
+                if (in_text(x, y) || f.at(x, y) != kCurveColour) continue;
                 ++yellow;
                 EXPECT_LE(c.off(x - 320, y - 240), 1.5) << "phase " << c.phase << " at " << x << "," << y;
             }
@@ -214,11 +219,67 @@ TEST(Shapes, UnitMultipliersGiveDiagonalsAndCircle) {
     auto near = [&](int cx, int cy) {
         for (int y = cy - 2; y <= cy + 2; ++y)
             for (int x = cx - 2; x <= cx + 2; ++x)
-                if (d.at(x, y) == 14) return true;
+                if (d.at(x, y) == kCurveColour) return true;
         return false;
     };
     EXPECT_TRUE(near(160, 400));
     EXPECT_TRUE(near(480, 80));
+}
+
+// Every vertex of the curve, painted or not, at every one of the 36,100
+// states: a line never leaves the box of its ends, so no curve pixel lies
+// outside the square the icons and --icon show.
+struct Box {
+    int left = 1 << 30, top = 1 << 30, right = -(1 << 30), bottom = -(1 << 30);
+    bool curve = false;  // the current colour is the curve's
+    void add(int x, int y) {
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+} g_box;
+int g_last_x, g_last_y;
+void bound_curve(const bgi::Call &c) {
+    switch (c.op) {
+        case bgi::Op::Colour: g_box.curve = (c.v[0] & 15) == kCurveColour; break;
+        case bgi::Op::Move: g_last_x = c.v[0], g_last_y = c.v[1]; break;
+        case bgi::Op::Line:
+            if (g_box.curve) g_box.add(g_last_x, g_last_y), g_box.add(c.v[0], c.v[1]);
+            g_last_x = c.v[0], g_last_y = c.v[1];
+            break;
+        default: break;
+    }
+}
+
+TEST(Shapes, EveryStateStaysInsideTheIconSquare) {
+    // For each a and b, the phase all the way up or down.
+    State now{1, 1, 0};
+    Codes codes = keys_reaching(now);
+    for (int a = 1; a <= 10; ++a)
+        for (int b = 1; b <= 10; ++b) {
+            const State next{a, b, now.fi_st}, swept{a, b, now.fi_st ? 0 : 360};
+            codes = codes + keys_reaching(next, now) + keys_reaching(swept, next);
+            now = swept;
+        }
+    restart();
+    g_box = Box{};
+    std::vector<bool> seen(11 * 11 * 361);
+    bgi::headless::set_trace(bound_curve);
+    const auto end = bgi::headless::run(lissajous_main, bgi::headless::Keys::of(codes), [&](const bgi::Canvas &) {
+        seen[(a * 11 + b) * 361 + fi_st] = true;
+        return true;
+    });
+    bgi::headless::set_trace(nullptr);
+    ASSERT_EQ(end.end, bgi::headless::End::InputEnd);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), true), 36100);
+    EXPECT_GE(g_box.left, kIconLeft);
+    EXPECT_GE(g_box.top, kIconTop);
+    EXPECT_LT(g_box.right, kIconLeft + kIconSide);
+    EXPECT_LT(g_box.bottom, kIconTop + kIconSide);
+    // No wider than the curve needs (8 units down is never reached exactly,
+    // so the last row stays empty).
+    EXPECT_EQ(g_box.left, kIconLeft);
+    EXPECT_EQ(g_box.top, kIconTop);
+    EXPECT_EQ(g_box.right, kIconLeft + kIconSide - 1);
 }
 
 TEST(Shapes, PhaseThreeSixtyRepeatsPhaseZero) {

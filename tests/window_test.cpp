@@ -105,7 +105,7 @@ TEST_F(Window, HeldKeyRepeats) {
     for (int n = 0; n <= 360 && phase < 0; ++n) {
         Picture p;
         bgi::Canvas c = p.canvas();
-        bgi::canvas_text(c, 70, 50, (std::to_string(n) + "   ").c_str(), 11);
+        bgi::canvas_text(c, 70, 50, (std::to_string(n) + "   ").c_str(), kPanelColour);
         bool same = true;
         for (int y = 50; y < 58 && same; ++y)
             for (int x = 70; x < 70 + 48 && same; ++x) same = shown[y * kW + x] == p.px[y * kW + x];
@@ -228,7 +228,7 @@ TEST(LongDrawing, ShowsOnScreenWhileItDraws) {
     while (last < 300 && Clock::now() < end) {
         const std::vector<std::uint8_t> p = view.grab(w);
         int columns = 0;
-        while (columns < 640 && p.size() == 640u * 480u && p[240 * 640 + columns] == 14) ++columns;
+        while (columns < 640 && p.size() == 640u * 480u && p[240 * 640 + columns] == kCurveColour) ++columns;
         if (columns > 0 && columns < 300) ++partial;
         last = columns;
     }

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "scale.h"
+
 namespace anim {
 namespace {
 
@@ -73,19 +75,9 @@ bool GifWriter::flush() {
     int left = 0, right = w_ - 1, top = 0, bottom = h_ - 1;
     int transparent = NO_TRANSPARENT_COLOR;
     if (!first_) {
-        left = w_, right = -1, top = h_, bottom = -1;
-        for (int y = 0; y < h_; ++y) {
-            const std::uint8_t *p = &pending_[static_cast<std::size_t>(y) * w_];
-            const std::uint8_t *s = &shown_[static_cast<std::size_t>(y) * w_];
-            const int l = bgi::row_first_diff(p, s, w_);
-            if (l < 0) continue;
-            if (l < left) left = l;
-            const int r = bgi::row_last_diff(p, s, w_);
-            if (r > right) right = r;
-            if (y < top) top = y;
-            bottom = y;
-        }
-        if (right < 0) left = top = right = bottom = 0;  // nothing changed: one pixel, as it is
+        const bgi::Rect r = bgi::changed_rect(bgi::Canvas{pending_.data(), w_, h_, w_}, shown_.data(), w_);
+        // Nothing changed: one pixel, as it is.
+        left = r.x, top = r.y, right = r.empty() ? 0 : r.x + r.w - 1, bottom = r.empty() ? 0 : r.y + r.h - 1;
         // Transparency pays off where it makes for fewer runs than the plain
         // picture: unchanged detail around few changes. A run of changed
         // pixels marked that way costs two runs (itself and the mark after it).
@@ -162,7 +154,7 @@ bool GifWriter::put(int left, int top, int w, int h, int transparent, long cs) {
         if (!empty) std::memcpy(s, p, static_cast<std::size_t>(w));
         const std::uint8_t *line = row_.data();
         if (scale_ > 1) {
-            for (int x = 0; x < w; ++x) std::memset(&wide_[static_cast<std::size_t>(x) * scale_], row_[x], scale_);
+            bgi::widen_row(row_.data(), w, 1, scale_, wide_.data());
             line = wide_.data();
         }
         for (int i = 0; i < scale_; ++i)

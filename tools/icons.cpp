@@ -87,10 +87,12 @@ int write_icons() {
     }
     // The same steps as vector paths, one per colour run of lines.
     std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"320\" height=\"320\" viewBox=\"" +
+                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(kSide) + "\" height=\"" +
+                      std::to_string(kSide) + "\" viewBox=\"" +
                       std::to_string(kLeft) + " " + std::to_string(kTop) + " " + std::to_string(kSide) + " " +
                       std::to_string(kSide) + "\">\n<rect x=\"" + std::to_string(kLeft) + "\" y=\"" +
-                      std::to_string(kTop) + "\" width=\"320\" height=\"320\" fill=\"#000000\"/>\n";
+                      std::to_string(kTop) + "\" width=\"" + std::to_string(kSide) + "\" height=\"" + std::to_string(kSide) +
+                      "\" fill=\"#000000\"/>\n";
     int colour = -1, x = INT_MIN, y = INT_MIN;
     std::string path;
     auto end_path = [&] {
@@ -125,8 +127,8 @@ int main(int argc, char **argv) {
     g_dir = argv[1];
     g_name = argv[2];
     const std::vector<unsigned char> codes = keys_reaching(kShown);
-    bgi::dev.trace = trace;
+    bgi::headless::set_trace(trace);
     bgi::headless::run(lissajous_main, bgi::headless::Keys::of(codes));
-    bgi::dev.trace = nullptr;
+    bgi::headless::set_trace(nullptr);
     return write_icons();
 }

@@ -38,7 +38,7 @@ const char kUsage[] =
     "  -p, --phase=DEGREES  phase, 0 to 360 (default 0)\n"
     "  -o, --output=FILE    write to FILE instead of stdout (- is stdout); a file\n"
     "                       is replaced only once it is complete\n"
-    "      --icon           write only the 320x320 square around the curve\n"
+    "      --icon           write only the 321x321 square around the curve\n"
     "      --scale=N        every pixel as an N x N block, 1 to 16 (default 1)\n"
     "      --from=A,B,P     start from a, b and the phase, reached silently;\n"
     "                       -a, -b and -p then default to these\n"

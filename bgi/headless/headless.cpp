@@ -18,6 +18,7 @@ headless::Keys g_keys;
 std::size_t g_next = 0;
 const headless::FrameHook *g_hook = nullptr;
 bool g_running = false;
+headless::Trace g_trace = nullptr;
 
 void frame_done() {
     if (g_hook && *g_hook && !(*g_hook)(dev.canvas)) throw Leave{headless::End::Stopped};
@@ -25,8 +26,11 @@ void frame_done() {
 
 }  // namespace
 
-void backend_open(int, int) {}
+void backend_open(const Canvas &) {}
 void backend_title(const char *) {}
+void backend_call(const Call &call) {
+    if (g_trace) g_trace(call);
+}
 void backend_drawn() {}
 
 void backend_wait() {
@@ -71,6 +75,8 @@ Outcome run(int (*program)(), Keys keys, const FrameHook &on_frame) {
 }
 
 const Canvas &picture() { return dev.canvas; }
+
+void set_trace(Trace fn) { g_trace = fn; }
 
 }  // namespace headless
 }  // namespace bgi

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "canvas.h"
+#include "device.h"
 
 namespace bgi::headless {
 
@@ -50,6 +51,11 @@ Outcome run(int (*program)(), Keys keys, const FrameHook &on_frame = nullptr);
 
 // The picture as it stands (empty before initwindow).
 const Canvas &picture();
+
+// Every graphics call, as it is made, goes to fn (null: to nothing), for the
+// tools and tests that watch the sequence of calls.
+using Trace = void (*)(const Call &);
+void set_trace(Trace fn);
 
 }  // namespace bgi::headless
 

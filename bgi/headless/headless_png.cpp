@@ -4,7 +4,7 @@
 #include <png.h>
 #include <zlib.h>
 
-#include <cstring>
+#include "scale.h"
 
 namespace bgi::headless {
 
@@ -50,7 +50,7 @@ bool encode_png(const Canvas &c, std::vector<unsigned char> &out, int scale) {
             png_write_row(png, row);
             continue;
         }
-        for (int x = 0; x < c.w; ++x) std::memset(&wide[static_cast<std::size_t>(x) * scale], row[x], scale);
+        widen_row(row, c.w, 1, scale, wide.data());
         for (int i = 0; i < scale; ++i) png_write_row(png, wide.data());
     }
     png_write_end(png, nullptr);

@@ -36,42 +36,27 @@ bool g_dirty = true;
 std::vector<unsigned char> g_preload;  // codes getch takes first, as if typed
 std::size_t g_preloaded = 0;
 
-// Only the pixels that changed since the last picture are converted, eight
-// at a time: a frame after a key redraws everything, but most of it is the
-// same black and the same axes.
+// Only the rectangle that changed since the last picture is converted: a
+// frame after a key redraws everything, but most of it is the same black
+// and the same axes.
 void present() {
     const Canvas &c = dev.canvas;
-    int top = c.h, bottom = -1, left = c.w, right = -1;
-    for (int y = 0; y < c.h; ++y) {
+    const Rect r = changed_rect(c, g_shown.data(), c.w);
+    for (int y = r.y; y < r.y + r.h; ++y) {
         const std::uint8_t *src = c.px + static_cast<long long>(y) * c.stride;
         std::uint8_t *old = &g_shown[static_cast<std::size_t>(y) * c.w];
         std::uint32_t *dst = &g_rgba[static_cast<std::size_t>(y) * c.w];
-        for (int x = 0; x < c.w; x += 8) {
-            const int n = c.w - x < 8 ? c.w - x : 8;
-            if (n == 8) {
-                std::uint64_t now, was;
-                std::memcpy(&now, src + x, 8);
-                std::memcpy(&was, old + x, 8);
-                if (now == was) continue;
-            } else if (std::memcmp(src + x, old + x, static_cast<std::size_t>(n)) == 0) {
-                continue;
-            }
-            for (int i = x; i < x + n; ++i) dst[i] = g_colours[src[i] & 15];
-            std::memcpy(old + x, src + x, static_cast<std::size_t>(n));
-            if (x < left) left = x;
-            if (x + n - 1 > right) right = x + n - 1;
-            if (y < top) top = y;
-            bottom = y;
-        }
+        for (int x = r.x; x < r.x + r.w; ++x) dst[x] = g_colours[src[x] & 15];
+        std::memcpy(old + r.x, src + r.x, static_cast<std::size_t>(r.w));
     }
-    if (right < 0) left = top = 0, right = bottom = -1;  // nothing changed
-    lj_present(g_rgba.data(), c.w, c.h, left, top, right - left + 1, bottom - top + 1);
+    lj_present(g_rgba.data(), c.w, c.h, r.x, r.y, r.w, r.h);
     g_dirty = false;
 }
 
 }  // namespace
 
-void backend_open(int width, int height) {
+void backend_open(const Canvas &canvas) {
+    const int width = canvas.w, height = canvas.h;
     for (int i = 0; i < 16; ++i) {
         const std::uint32_t rgb = kPalette[i];
         const unsigned char bytes[4] = {static_cast<unsigned char>(rgb >> 16), static_cast<unsigned char>(rgb >> 8),
@@ -84,11 +69,9 @@ void backend_open(int width, int height) {
     present();
 }
 
-void backend_title(const char *title) {
-    std::string utf8(std::strlen(title) * 3 + 1, '\0');
-    utf8_from_cp1250(title, &utf8[0], utf8.size());
-    lj_title(utf8.c_str());
-}
+void backend_title(const char *title) { lj_title(utf8_from_cp1250(title).c_str()); }
+
+void backend_call(const Call &) {}
 
 void backend_drawn() { g_dirty = true; }
 
@@ -99,7 +82,7 @@ void backend_wait() {
         return;
     }
     if (g_dirty) present();
-    while (!dev.keys.count) lj_wait();
+    while (queue_empty(dev.keys)) lj_wait();
 }
 
 namespace web {
@@ -122,4 +105,4 @@ extern "C" EMSCRIPTEN_KEEPALIVE int lj_key(const char *key, int shortcut) {
     return bgi::web_translate(key, shortcut != 0, bgi::dev.keys) ? 1 : 0;
 }
 
-extern "C" EMSCRIPTEN_KEEPALIVE int lj_queued() { return bgi::dev.keys.count; }
+extern "C" EMSCRIPTEN_KEEPALIVE int lj_queued() { return bgi::queue_length(bgi::dev.keys); }

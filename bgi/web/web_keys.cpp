@@ -40,20 +40,11 @@ const Named kNamed[] = {
 };
 
 // The one character that text is, or -1 (names such as "Shift" are longer).
-long single_character(const char *s) {
-    const auto *u = reinterpret_cast<const unsigned char *>(s);
-    int len;
+long single_character(const char *text) {
+    const auto *s = reinterpret_cast<const unsigned char *>(text);
     std::uint32_t cp;
-    if (u[0] < 0x80) len = 1, cp = u[0];
-    else if ((u[0] & 0xE0) == 0xC0) len = 2, cp = u[0] & 0x1F;
-    else if ((u[0] & 0xF0) == 0xE0) len = 3, cp = u[0] & 0x0F;
-    else if ((u[0] & 0xF8) == 0xF0) len = 4, cp = u[0] & 0x07;
-    else return -1;
-    for (int i = 1; i < len; ++i) {
-        if ((u[i] & 0xC0) != 0x80) return -1;
-        cp = cp << 6 | (u[i] & 0x3F);
-    }
-    return u[0] && u[len] == 0 ? static_cast<long>(cp) : -1;
+    if (!*s || !utf8_next(s, &cp) || *s) return -1;
+    return static_cast<long>(cp);
 }
 
 }  // namespace

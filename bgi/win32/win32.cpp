@@ -111,6 +111,14 @@ void present() {
     g_pacer.shown();
 }
 
+// The character in the system's ANSI code page, with no best-fit stand-ins.
+int system_code_page(wchar_t ch, char *bytes, int size, bool *lacking) {
+    BOOL none = FALSE;
+    const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, &ch, 1, bytes, size, nullptr, &none);
+    *lacking = none != FALSE || n <= 0;
+    return n;
+}
+
 LRESULT CALLBACK window_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_CLOSE: std::exit(0);  // close box, Alt+F4, system menu
@@ -130,18 +138,9 @@ LRESULT CALLBACK window_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
             EndPaint(w, &ps);
             return 0;
         }
-        case WM_CHAR: {
-            // The character's bytes in the system's ANSI code page; nothing
-            // for a character that code page lacks.
-            const wchar_t ch = static_cast<wchar_t>(wp);
-            char bytes[4];
-            BOOL lacking = FALSE;
-            const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, &ch, 1, bytes, sizeof bytes, nullptr,
-                                              &lacking);
-            if (!lacking)
-                for (int i = 0; i < n; ++i) queue_push(dev.keys, static_cast<unsigned char>(bytes[i]));
+        case WM_CHAR:
+            win32_char(static_cast<wchar_t>(wp), system_code_page, dev.keys);
             return 0;
-        }
         case WM_DPICHANGED: {
             // Moved to a monitor of another scale: its n, at the place Windows suggests.
             const RECT *suggested = reinterpret_cast<const RECT *>(lp);
@@ -180,10 +179,11 @@ void pump() {
 
 }  // namespace
 
-void backend_open(int, int height) {
+void backend_open(const Canvas &canvas) {
+    const int height = canvas.h;
     declare_dpi_awareness();
     g_bmi.header.biSize = sizeof g_bmi.header;
-    g_bmi.header.biWidth = dev.canvas.stride;
+    g_bmi.header.biWidth = canvas.stride;
     g_bmi.header.biHeight = -height;  // top-down rows
     g_bmi.header.biPlanes = 1;
     g_bmi.header.biBitCount = 8;
@@ -223,6 +223,8 @@ void backend_title(const char *title) {
     SetWindowTextW(g_win, wide.data());
 }
 
+void backend_call(const Call &) {}
+
 void backend_drawn() {
     if (g_win && g_pacer.drawn(GetTickCount64())) present();  // long drawing: show it at display rate
 }
@@ -234,13 +236,13 @@ void backend_wait() {
     while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&m);
         DispatchMessageW(&m);
-        if (dev.keys.count) {
+        if (!queue_empty(dev.keys)) {
             if (g_pacer.behind(GetTickCount64())) present();
             return;
         }
     }
     if (g_pacer.dirty) present();
-    while (!dev.keys.count) {
+    while (queue_empty(dev.keys)) {
         const BOOL got = GetMessageW(&m, nullptr, 0, 0);
         if (got == 0) std::exit(0);  // WM_QUIT
         if (got < 0) {

@@ -25,4 +25,12 @@ bool win32_special(unsigned code, Special *out) {
     return false;
 }
 
+void win32_char(wchar_t ch, ToCodePage to_code_page, KeyQueue &q) {
+    char bytes[4];
+    bool lacking = false;
+    const int n = to_code_page(ch, bytes, sizeof bytes, &lacking);
+    if (lacking) return;
+    for (int i = 0; i < n && i < static_cast<int>(sizeof bytes); ++i) queue_push(q, static_cast<unsigned char>(bytes[i]));
+}
+
 }  // namespace bgi

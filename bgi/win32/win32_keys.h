@@ -1,7 +1,8 @@
 // win32_keys.h - Win32 virtual-key codes into key codes.
 //
-// Pure, so that the table is tested on any system. Characters come from
-// WM_CHAR and are not here; this is the WM_KEYDOWN side.
+// Pure, so that the tables are tested on any system: WM_KEYDOWN's keys
+// without a character, and WM_CHAR's characters as bytes of the system's
+// code page.
 #ifndef BGI_WIN32_KEYS_H
 #define BGI_WIN32_KEYS_H
 
@@ -18,6 +19,17 @@ constexpr unsigned kClear = 0x0C, kPrior = 0x21, kNext = 0x22, kEnd = 0x23, kHom
 
 // True for the twenty keys without a character, with the code they give.
 bool win32_special(unsigned vk, Special *out);
+
+// A character's bytes in a code page: how many were written to bytes (at
+// most size), and whether the code page lacks the character. On Windows,
+// WideCharToMultiByte with the system's ANSI code page.
+using ToCodePage = int (*)(wchar_t ch, char *bytes, int size, bool *lacking);
+
+// Queues a typed character (WM_CHAR) as its bytes in the system's code
+// page, whatever that is (Windows-1250 on a Polish system, 1252 on a
+// Western one, two bytes for some characters in an East Asian one), or
+// nothing when that code page lacks it.
+void win32_char(wchar_t ch, ToCodePage to_code_page, KeyQueue &q);
 
 }  // namespace bgi
 
