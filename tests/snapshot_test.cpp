@@ -9,6 +9,10 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <fcntl.h>
+
+#include <cstring>
+#include <thread>
 
 #include <cstdio>
 #include <fstream>
@@ -138,12 +142,11 @@ TEST(Snapshot, UnwritableFileFailsClearly) {
     for (const char *animate : {"--icon", "--animate"}) {
         const Result r = snapshot({animate, "-o", "/nonexistent-dir/x.png"});
         EXPECT_EQ(r.status, 1) << animate;
-        EXPECT_NE(r.output.find("cannot write /nonexistent-dir/x.png"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output, "lissajous-snapshot: /nonexistent-dir/x.png: No such file or directory\n") << animate;
         // A device that fills up is reported and left where it was.
         const Result full = snapshot({animate, "-o", "/dev/full"});
         EXPECT_EQ(full.status, 1) << animate;
-        EXPECT_NE(full.output.find("cannot write /dev/full: No space left on device"), std::string::npos)
-            << full.output;
+        EXPECT_EQ(full.output, "lissajous-snapshot: /dev/full: No space left on device\n") << animate;
         EXPECT_EQ(access("/dev/full", F_OK), 0);
     }
 }
@@ -184,42 +187,82 @@ TEST(Snapshot, ScaleAndStartingStateAsATable) {
 
 // Files in the folder of path whose names start with its own after a dot:
 // the temporary files a write leaves behind.
-int leftovers(const std::string &path) {
-    const std::size_t slash = path.rfind('/');
-    const std::string dir = path.substr(0, slash), prefix = "." + path.substr(slash + 1) + ".";
-    int n = 0;
-    if (DIR *d = opendir(dir.c_str())) {
-        while (dirent *e = readdir(d)) n += std::string(e->d_name).rfind(prefix, 0) == 0;
-        closedir(d);
+// A folder of the test's own, holding only the user's file.
+struct Folder {
+    std::string path;
+    Folder() {
+        std::string t = scratch("dir-XXXXXX");
+        path = mkdtemp(&t[0]) ? t : "";
     }
-    return n;
-}
+    ~Folder() {
+        for (const std::string &f : files()) std::remove((path + "/" + f).c_str());
+        rmdir(path.c_str());
+    }
+    std::vector<std::string> files() const {
+        std::vector<std::string> names;
+        if (DIR *d = opendir(path.c_str())) {
+            while (dirent *e = readdir(d))
+                if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+            closedir(d);
+        }
+        return names;
+    }
+};
 
 TEST(Snapshot, AWriteThatCannotBeFinishedLeavesWhatWasThere) {
-    // A size limit cuts the picture or the animation short.
+    // A size limit cuts the picture or the animation short: the write fails
+    // (the tool does not die of SIGXFSZ), with one line and status 1.
     for (const char *mode : {"--icon", "--animate"}) {
         for (const bool existed : {false, true}) {
-            const std::string out = scratch(std::string("cut") + mode + ".img");
+            Folder dir;
+            const std::string out = dir.path + "/out.img";
             const std::string before = "the user's own file\n";
             if (existed) std::ofstream(out, std::ios::binary) << before;
-            Child c({"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 4; exec \"$0\" \"$1\" -p 360 -o \"$2\"", SNAPSHOT_BIN,
-                     mode, out},
+            Child c({"/bin/sh", "-c", "ulimit -f 4; exec \"$0\" \"$1\" -p 360 -o \"$2\"", SNAPSHOT_BIN, mode, out},
                     this_env());
             const std::string shown = std::string(mode) + (existed ? " over a file" : "");
-            EXPECT_EQ(c.wait(milliseconds(20000)), 1) << shown;
-            EXPECT_NE(c.output().find("cannot write " + out + ": File too large"), std::string::npos) << c.output();
-            if (existed)
+            EXPECT_EQ(c.wait(milliseconds(20000)), 1) << shown << ": " << c.output();
+            EXPECT_EQ(c.output(), "lissajous-snapshot: " + out + ": File too large\n") << shown;
+            if (existed) {
                 EXPECT_EQ(read_file(out), before) << shown << ": the old file was lost";
-            else
-                EXPECT_NE(access(out.c_str(), F_OK), 0) << shown << ": left a half-written file";
-            EXPECT_EQ(leftovers(out), 0) << shown << ": left a temporary file";
-            std::remove(out.c_str());
+            }
+            EXPECT_EQ(dir.files(), existed ? std::vector<std::string>{"out.img"} : std::vector<std::string>{})
+                << shown << ": a temporary or half-written file was left";
         }
     }
 }
 
+TEST(Snapshot, StoppedBySignalLeavesWhatWasThere) {
+    // An animation waiting for key codes on a pipe that never ends, stopped
+    // once its temporary file exists: the file goes, the signal ends it.
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        Folder dir;
+        const std::string out = dir.path + "/out.gif", fifo = dir.path + "/../" + "fifo-" + std::to_string(sig);
+        std::ofstream(out, std::ios::binary) << "old";
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        const int keep_open = open(fifo.c_str(), O_RDWR);  // a writer that never writes
+        ASSERT_GE(keep_open, 0);
+        Child c({SNAPSHOT_BIN, "--animate", "--keys", "-o", out}, this_env(), fifo);
+        bool started = false;
+        for (const auto end = Clock::now() + milliseconds(20000); !started && Clock::now() < end;) {
+            started = dir.files().size() == 2;
+            if (!started) std::this_thread::sleep_for(milliseconds(2));
+        }
+        EXPECT_TRUE(started) << "no temporary file appeared";
+        kill(c.pid(), sig);
+        EXPECT_EQ(c.wait(milliseconds(20000)), -2) << strsignal(sig);
+        EXPECT_EQ(c.signal(), sig);
+        EXPECT_EQ(c.output(), "");
+        EXPECT_EQ(dir.files(), std::vector<std::string>{"out.gif"}) << strsignal(sig);
+        EXPECT_EQ(read_file(out), "old");
+        close(keep_open);
+        std::remove(fifo.c_str());
+    }
+}
+
 TEST(Snapshot, ReplacesAFileWholeKeepingItsModeAndWritesDashToStdout) {
-    const std::string out = scratch("replaced.png");
+    Folder dir;
+    const std::string out = dir.path + "/replaced.png";
     std::ofstream(out, std::ios::binary) << "old";
     chmod(out.c_str(), 0640);
     const Result r = snapshot({"-a", "3", "-o", out});
@@ -229,8 +272,7 @@ TEST(Snapshot, ReplacesAFileWholeKeepingItsModeAndWritesDashToStdout) {
     struct stat st;
     ASSERT_EQ(stat(out.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
-    EXPECT_EQ(leftovers(out), 0);
-    std::remove(out.c_str());
+    EXPECT_EQ(dir.files(), std::vector<std::string>{"replaced.png"});
 
     const Result dash = snapshot({"-a", "3", "-o", "-"});
     ASSERT_EQ(dash.status, 0);

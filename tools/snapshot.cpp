@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -68,6 +69,32 @@ long parse_long(const char *opt, const char *text, long lo, long hi) {
     return v;
 }
 
+// The temporary file being written, for the signal handler to remove: a
+// stopped run leaves what was there before, and nothing of its own.
+char g_temp[PATH_MAX + 32];
+volatile std::sig_atomic_t g_have_temp = 0;
+
+extern "C" void remove_temp_and_end(int sig) {
+    if (g_have_temp) unlink(g_temp);
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+// SIGTERM, SIGINT and SIGHUP (unless ignored, as under nohup) remove the
+// temporary file and end as the signal would; a write past the file size
+// limit fails with EFBIG instead of ending the process.
+void handle_signals() {
+    std::signal(SIGXFSZ, SIG_IGN);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction now {};
+        if (sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) continue;
+        struct sigaction act {};
+        act.sa_handler = remove_temp_and_end;
+        sigemptyset(&act.sa_mask);
+        sigaction(sig, &act, nullptr);
+    }
+}
+
 // Where the picture goes. A regular file (or a new one) is written under a
 // temporary name in its folder and renamed into place only when complete,
 // so that a failed write leaves what was there before; devices, pipes and
@@ -94,11 +121,15 @@ public:
         const std::string dir = slash == std::string::npos ? "" : final_.substr(0, slash + 1);
         const std::string base = slash == std::string::npos ? final_ : final_.substr(slash + 1);
         temp_ = dir + "." + base + ".XXXXXX";
-        const int fd = mkstemp(&temp_[0]);
+        if (temp_.size() >= sizeof g_temp) fail(ENAMETOOLONG);
+        std::memcpy(g_temp, temp_.c_str(), temp_.size() + 1);
+        const int fd = mkstemp(g_temp);
         if (fd < 0) {
             temp_.clear();
             fail(errno);
         }
+        temp_ = g_temp;
+        g_have_temp = 1;
         // The mode a plain create would give, or the old file's.
         mode_t mask = umask(0);
         umask(mask);
@@ -117,14 +148,14 @@ public:
             *err = errno;
             return false;
         }
-        if (ok) temp_.clear();
+        if (ok) forget_temp();
         *err = errno;
         return ok;
     }
 
     // Says why on stderr, removes what is ours and ends with status 1.
     [[noreturn]] void fail(int err) {
-        std::fprintf(stderr, "lissajous-snapshot: cannot write %s: %s\n", name(), std::strerror(err ? err : EIO));
+        std::fprintf(stderr, "lissajous-snapshot: %s: %s\n", name(), std::strerror(err ? err : EIO));
         discard();
         std::exit(1);
     }
@@ -133,10 +164,15 @@ public:
         if (file_ && file_ != stdout) std::fclose(file_);
         file_ = nullptr;
         if (!temp_.empty()) std::remove(temp_.c_str());
-        temp_.clear();
+        forget_temp();
     }
 
 private:
+    void forget_temp() {
+        g_have_temp = 0;
+        temp_.clear();
+    }
+
     const char *path_;
     std::FILE *file_ = nullptr;
     std::string final_, temp_;
@@ -179,6 +215,7 @@ int main(int argc, char **argv) {
     bool icon = false;
     long delay = 40, scale = 1;
     bool keys = false, params = false, animate = false, delay_given = false;
+    handle_signals();
     opterr = 0;  // our own messages
     int opt;
     while ((opt = getopt_long(argc, argv, ":a:b:p:o:h", kOptions, nullptr)) != -1) {
