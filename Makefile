@@ -1,7 +1,11 @@
 # make run: build and start the viewer.  make test: build and run every test.
 # Each first installs whatever Debian packages it is missing: make run only
-# what building and running the programs needs.
+# what building and running the programs needs. make check: the quick tests
+# (no window, browser, Wine or package), in make test's build tree, with no
+# install and no network: what to run while changing code.
 BUILD ?= build
+TEST_BUILD ?= build-test
+TEST_OPTIONS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLISSAJOUS_TESTS=ON -DLISSAJOUS_WINDOWS=ON -DLISSAJOUS_WEB=ON
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 VERSION := $(shell grep -m1 -o 'lissajous VERSION [0-9.]*' CMakeLists.txt | cut -d' ' -f3)
 # Every timestamp in the packages and the page is the last commit's, unless
@@ -11,7 +15,7 @@ ifneq ($(SOURCE_DATE_EPOCH),)
 export SOURCE_DATE_EPOCH
 endif
 
-.PHONY: all run test clean pictures bench fuzz-build fuzz-corpus package package-files web web-files
+.PHONY: all run test check clean pictures bench fuzz-build fuzz-corpus package package-files web web-files
 
 all: run
 
@@ -23,19 +27,28 @@ run:
 
 test:
 	@scripts/install-deps test
-	$(MAKE) --no-print-directory web
-	cd web && npm ci --no-audit --no-fund --loglevel=error
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLISSAJOUS_TESTS=ON -DLISSAJOUS_WINDOWS=ON
-	cmake --build $(BUILD) -j $(JOBS)
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory web/node_modules/.installed
+	cmake -S . -B $(TEST_BUILD) $(TEST_OPTIONS)
+	cmake --build $(TEST_BUILD) -j $(JOBS)
+	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
 	@echo "== the suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer"
-	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLISSAJOUS_SANITIZE=ON -DLISSAJOUS_WINDOWS=OFF
-	cmake --build $(BUILD)-asan -j $(JOBS)
-	cd $(BUILD)-asan && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+	cmake -S . -B $(TEST_BUILD)-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLISSAJOUS_SANITIZE=ON -DLISSAJOUS_WINDOWS=OFF
+	cmake --build $(TEST_BUILD)-asan -j $(JOBS)
+	cd $(TEST_BUILD)-asan && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 ctest --output-on-failure -j $(JOBS)
 	@echo "== fuzzing the drawing calls, the key loop and the animation"
 	$(MAKE) --no-print-directory fuzz-build
-	scripts/fuzz $(BUILD)-fuzz $(FUZZ_SECONDS)
+	scripts/fuzz $(TEST_BUILD)-fuzz $(FUZZ_SECONDS)
+
+check:
+	@cmake -S . -B $(TEST_BUILD) $(TEST_OPTIONS) >/dev/null
+	@cmake --build $(TEST_BUILD) -j $(JOBS) --target quick_tests
+	@cd $(TEST_BUILD) && ctest -L quick -j $(JOBS) --output-on-failure
+
+# The page tests' packages, installed again only when the lockfile changed.
+web/node_modules/.installed: web/package-lock.json
+	cd web && npm ci --no-audit --no-fund --loglevel=error
+	touch $@
 
 FUZZ_SECONDS ?= 30
 
@@ -84,26 +97,26 @@ web-files:
 
 fuzz-build:
 	@scripts/install-deps test
-	CC=clang CXX=clang++ cmake -S . -B $(BUILD)-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	CC=clang CXX=clang++ cmake -S . -B $(TEST_BUILD)-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DLISSAJOUS_FUZZ=ON -DLISSAJOUS_TESTS=OFF -DLISSAJOUS_WINDOWS=OFF
-	cmake --build $(BUILD)-fuzz -j $(JOBS) --target draw_fuzz keys_fuzz gif_fuzz
+	cmake --build $(TEST_BUILD)-fuzz -j $(JOBS) --target draw_fuzz keys_fuzz gif_fuzz
 
 # A longer run whose findings are kept in fuzz/corpus.
 fuzz-corpus: fuzz-build
-	scripts/fuzz $(BUILD)-fuzz 600 merge
+	scripts/fuzz $(TEST_BUILD)-fuzz 600 merge
 
 # Figures, printed and written to docs/performance.md (optimised build).
 bench:
 	@scripts/install-deps test gnuplot-nox
 	$(MAKE) --no-print-directory web
-	cd web && npm ci --no-audit --no-fund --loglevel=error
+	@$(MAKE) --no-print-directory web/node_modules/.installed
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON \
 	  -DLISSAJOUS_TESTS=OFF -DLISSAJOUS_BENCH=ON -DLISSAJOUS_WINDOWS=OFF
 	cmake --build build-bench -j $(JOBS)
 	./build-bench/bench/lissajous_bench docs/performance.md build-bench build-web
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz build-bench build-package build-package-win build-web dist web/node_modules
+	rm -rf $(BUILD) $(TEST_BUILD) $(TEST_BUILD)-asan $(TEST_BUILD)-fuzz build-bench build-package build-package-win build-web dist web/node_modules
 
 # The README's pictures, drawn by the snapshot tool.
 pictures:

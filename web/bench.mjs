@@ -32,10 +32,21 @@ for (let i = 0; i < 15; ++i) {
   await page.close();
 }
 
-// Key event to canvas updated, over 400 keys; then 3 s of waiting.
+// Key event to canvas updated, over 400 keys, from the page's own
+// listener for keydown to the frame a key led to; then 3 s of waiting.
 const page = await browser.page();
+await page.evaluate(() => {
+  window.latencies = [];
+  let at = 0;
+  window.addEventListener('keydown', () => { at = performance.now(); }, true);
+  const shown = Module.onFrame;
+  Module.onFrame = (afterKey) => {
+    if (afterKey && at) window.latencies.push(performance.now() - at), at = 0;
+    if (shown) shown(afterKey);
+  };
+});
 for (let i = 0; i < 400; ++i) await tap(page, i % 2 ? char('a') : char('z'));
-const latencies = await page.evaluate(() => Module.bgi.latencies);
+const latencies = await page.evaluate(() => window.latencies);
 // Main-thread task time over 3 s of waiting, on our page and on the minimal
 // one that does nothing at all (what the measuring itself costs).
 async function idleMs(p) {

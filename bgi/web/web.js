@@ -1,16 +1,14 @@
-// web.js - the page side of the web backend: the canvas and its keyboard,
-// and the Asyncify sleep of getch. The page gives the canvas as
+// web.js - the page side of the web backend: the canvas, the page's
+// keyboard, and the Asyncify sleep of getch. The page gives the canvas as
 // Module.canvas (or an element with id "screen"); Module.bgi is then this
-// object, whose key() and keyEvent() other controls of the page may call,
-// Module.onFrame, if the page sets it, runs after each picture is shown
+// object, whose key() other controls of the page may call. Module.onOpen
+// runs once the window is open, Module.onFrame after each picture is shown
 // (with true when a key led to it), and Module.onClosed after closegraph.
 mergeInto(LibraryManager.library, {
   $LJ: {
     ctx: null,
     wake: null,      // resumes getch's sleep
-    keyAt: 0,        // when the key being worked off was pressed
-    latencies: [],   // keydown to putImageData, ms: the last kLatencies keys
-    kLatencies: 512,
+    keyed: false,    // a key woke the program since the last picture
     ended: false,
     image: null,     // the ImageData over the program's picture
     name: 0,         // the key's name for lj_key, in the program's memory
@@ -18,21 +16,24 @@ mergeInto(LibraryManager.library, {
     // A key by its KeyboardEvent.key name: true if it was the program's.
     key: function (name, shortcut) {
       if (LJ.ended) return false;
-      var at = performance.now();
       // Straight into the program, which may be asleep in getch meanwhile.
       stringToUTF8(name, LJ.name, 64);
       var handled = _lj_key(LJ.name, shortcut ? 1 : 0);
       if (handled && LJ.wake && _lj_queued() > 0) {
         var wake = LJ.wake;
         LJ.wake = null;
-        LJ.keyAt = at;
+        LJ.keyed = true;
         wake();
       }
       return handled !== 0;
     },
-    // A keydown event: the program's keys stop there, the browser's
-    // shortcuts (Ctrl or Meta) go on to the browser.
+    // A keydown anywhere on the page: the program's keys stop there, the
+    // browser's shortcuts (Ctrl or Meta) go on to the browser, and a focused
+    // button or link keeps the keys it acts on (Enter, Space, Tab).
     keyEvent: function (e) {
+      var t = e.target;
+      if ((e.key === 'Enter' || e.key === ' ' || e.key === 'Tab') && t && t.closest &&
+          t.closest('button, a[href]')) return;
       var shortcut = (e.ctrlKey || e.metaKey) && !e.getModifierState('AltGraph');
       if (LJ.key(e.key, shortcut)) e.preventDefault();
     },
@@ -46,7 +47,7 @@ mergeInto(LibraryManager.library, {
     LJ.ctx = canvas.getContext('2d', { alpha: false });
     LJ.name = _malloc(64);
     Module['bgi'] = LJ;
-    canvas.addEventListener('keydown', LJ.keyEvent);
+    document.addEventListener('keydown', LJ.keyEvent);
     canvas.addEventListener('pointerdown', function () { canvas.focus(); });
     canvas.focus();
     if (Module['onOpen']) Module['onOpen'](LJ);
@@ -65,12 +66,8 @@ mergeInto(LibraryManager.library, {
       LJ.ctx.putImageData(LJ.image, 0, 0, x, y, w, h);
     }
     if (!LJ.firstFrameAt) LJ.firstFrameAt = performance.now();
-    var afterKey = LJ.keyAt !== 0;
-    if (afterKey) {
-      LJ.latencies.push(performance.now() - LJ.keyAt);
-      if (LJ.latencies.length > LJ.kLatencies) LJ.latencies.splice(0, LJ.latencies.length - LJ.kLatencies);
-      LJ.keyAt = 0;
-    }
+    var afterKey = LJ.keyed;
+    LJ.keyed = false;
     if (Module['onFrame']) Module['onFrame'](afterKey);
   },
 

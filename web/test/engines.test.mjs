@@ -65,7 +65,8 @@ async function firefox(url) {
     userDataDir: dir, protocolTimeout: DEADLINE_MS });
   const page = await browser.newPage();
   await page.goto(url, { waitUntil: 'load', timeout: DEADLINE_MS });
-  const names = { Up: 'ArrowUp', Down: 'ArrowDown', Left: 'ArrowLeft', Right: 'ArrowRight', Escape: 'Escape', Shift: 'Shift' };
+  const names = { Up: 'ArrowUp', Down: 'ArrowDown', Left: 'ArrowLeft', Right: 'ArrowRight', Escape: 'Escape', Shift: 'Shift',
+    Enter: 'Enter', Space: 'Space' };
   return {
     run: (body) => page.evaluate(`(() => { ${body} })()`),
     async keys(list) {
@@ -149,7 +150,7 @@ async function showsFrame(engine, want) {
 }
 
 const ENGINES = [
-  { name: 'Firefox', open: firefox, there: existsSync(FIREFOX) },
+  { name: 'Firefox', open: firefox, there: existsSync(FIREFOX), buttons: true },
   { name: 'WebKit', open: webkit, there: existsSync(WEBDRIVER) && existsSync(MINIBROWSER) },
 ];
 
@@ -174,6 +175,16 @@ for (const e of ENGINES) {
           assert.ok(await showsFrame(engine, headlessFrame(sent)), `frame after ${k}`);
         }
         assert.equal(await engine.run('return location.hash'), '#a=1&b=2&p=91');
+        if (e.buttons) {
+          // A focused on-screen key: Enter and Space act as that key once,
+          // any other key still goes to the program.
+          await engine.run("document.querySelector('#keys [data-key=ArrowDown]').focus()");
+          for (const [k, codes] of [['Enter', [0, 80]], ['Space', [0, 80]], ['a', [97]], ['Left', [0, 75]]]) {
+            await engine.keys([k]);
+            sent = sent.concat(codes);
+            assert.ok(await showsFrame(engine, headlessFrame(sent)), `frame after ${k} on the focused key`);
+          }
+        }
         await engine.keys(['Escape']);
         await until('the end', () => engine.run("return document.body.classList.contains('ended')"));
         assert.ok(equal(await canvas(engine), headlessFrame(sent.concat([27]))), "Escape's frame");

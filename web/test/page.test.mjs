@@ -174,6 +174,24 @@ describe('the page', () => {
     await page.close();
   });
 
+  test('Enter and Space on a focused on-screen key act as that key once; other keys still reach the program', async () => {
+    const page = await browser.page();
+    await page.focus('#keys button[data-key="ArrowUp"]');
+    let sent = [];
+    for (const [name, init, codes] of [['Enter', KEYS.Enter, press(72)], ['Space', KEYS.Space, press(72)],
+      ['Right', KEYS.Right, press(77)], ['a', char('a'), [97]], ['Enter', KEYS.Enter, press(72)]]) {
+      await tap(page, init);
+      sent = sent.concat(codes);
+      assert.ok(await waitForFrame(page, headlessFrame(sent)), `frame after ${name} on the focused key`);
+    }
+    // Tab moves on from a button, as on any page.
+    await tap(page, KEYS.Tab);
+    assert.equal(await page.evaluate(() => document.activeElement.getAttribute('data-key')), 'ArrowDown');
+    assert.ok(equal(await canvasIndices(page), headlessFrame(sent)), 'Tab on a button reached the program');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
   test('Escape draws one more frame, ends the program and offers to start it again', async () => {
     const page = await browser.page();
     await tap(page, char('a'));

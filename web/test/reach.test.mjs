@@ -161,7 +161,6 @@ describe('saving the picture', () => {
       assert.ok(await waitForFrame(page, want));
       await page.click('#save');
       const name = 'lissajous-a3-b2-p91.png';
-      await page.waitForFunction(() => true);  // the click's download starts
       const end = Date.now() + 30000;
       while (!readdirSync(dir).includes(name) && Date.now() < end) await new Promise((r) => setTimeout(r, 20));
       assert.deepEqual(readdirSync(dir), [name]);
@@ -169,6 +168,10 @@ describe('saving the picture', () => {
       assert.equal(saved.w, 640);
       assert.equal(saved.h, 480);
       assert.ok(equal(saved.px, want), 'the saved picture is not the frame');
+      // The focus is on the button now; the keys still reach the program.
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'save');
+      await tap(page, KEYS.Right);
+      assert.ok(await waitForFrame(page, snapshotFrame(['-a', '3', '-b', '3', '-p', '91'])), 'a key after saving');
       assert.deepEqual(page.errors, []);
       await page.close();
     } finally {
