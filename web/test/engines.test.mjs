@@ -66,7 +66,7 @@ async function firefox(url) {
   const page = await browser.newPage();
   await page.goto(url, { waitUntil: 'load', timeout: DEADLINE_MS });
   const names = { Up: 'ArrowUp', Down: 'ArrowDown', Left: 'ArrowLeft', Right: 'ArrowRight', Escape: 'Escape', Shift: 'Shift',
-    Enter: 'Enter', Space: 'Space' };
+    Enter: 'Enter', Space: ' ' };
   return {
     run: (body) => page.evaluate(`(() => { ${body} })()`),
     async keys(list) {
