@@ -367,6 +367,22 @@ INSTANTIATE_TEST_SUITE_P(
 // upscale); real keys; Escape ends it with status 0 and nothing printed.
 class OnWayland : public ::testing::TestWithParam<int> {};
 
+// weston gives the window the keyboard a moment after showing it, and only
+// while its own X window has the focus; a click there activates the window.
+// Left until b is 1 (more presses at the limit change nothing); false if
+// the keys never reach it.
+// The picture shows in n x n blocks; (x, y) is a place in the output beside it.
+bool keys_reach(XView &view, XWindow out, int n, int x, int y, const char *name) {
+    const std::vector<std::uint8_t> b1 = headless_frame(keys_reaching(State{5, 1, 0}));
+    for (const auto end = Clock::now() + kFrame; Clock::now() < end;) {
+        view.focus(out);
+        view.click(out, x, y);
+        view.tap("Left");
+        if (view.wait_for(out, b1, milliseconds(200), name, n)) return true;
+    }
+    return false;
+}
+
 TEST_P(OnWayland, TheExactFrameKeysAndEscape) {
     const int n = GetParam();
     Xvfb x(2560, 1600);
@@ -379,22 +395,34 @@ TEST_P(OnWayland, TheExactFrameKeysAndEscape) {
     ASSERT_NE(out, 0u) << "no output window of weston's: " << weston.log();
     Child app({LISSAJOUS_BIN}, weston.client_env());
     ASSERT_TRUE(view.wait_for(out, headless_frame({}), kStart, "wayland-first", n)) << app.output() << weston.log();
-    // weston gives the window the keyboard a moment after showing it, and
-    // only while its own X window has the focus; a click there activates
-    // the window. Left until b is 1 (more presses at the limit change
-    // nothing), then keys.
-    const std::vector<std::uint8_t> b1 = headless_frame(keys_reaching(State{5, 1, 0}));
-    bool reached = false;
-    for (const auto end = Clock::now() + kFrame; !reached && Clock::now() < end;) {
-        view.focus(out);
-        view.click(out, 700 * n, 500 * n);  // beside the picture
-        view.tap("Left");
-        reached = view.wait_for(out, b1, milliseconds(200), "wayland-b1", n);
-    }
-    ASSERT_TRUE(reached) << "the keys never reached the window";
+    ASSERT_TRUE(keys_reach(view, out, n, 700 * n, 500 * n, "wayland-b1")) << "the keys never reached the window";
     view.tap("Right");
     view.tap("a");
     EXPECT_TRUE(view.wait_for(out, headless_frame(keys_reaching(State{5, 2, 1})), kFrame, "wayland-keys", n));
+    view.tap("Escape");
+    EXPECT_EQ(app.wait(kFrame), 0) << app.output();
+    EXPECT_EQ(app.output(), "");
+}
+
+// LISSAJOUS_SCALE asks for more than the output holds: as on X11, the
+// largest n whose window fits (1600x1200 holds 2x, not 8x), and every
+// frame after a key in exact blocks.
+TEST(OnWaylandScaled, AnOverrideTooLargeForTheOutputIsLowered) {
+    Xvfb x(2560, 1600);
+    ASSERT_TRUE(x.ok());
+    XView view(x.display());
+    ASSERT_TRUE(view.ok());
+    Weston weston(x.display(), 1, 1600, 1200);
+    ASSERT_TRUE(weston.ok()) << weston.log();
+    const XWindow out = view.find_sized(1600, 1200, kStart);
+    ASSERT_NE(out, 0u) << "no output window of weston's: " << weston.log();
+    std::vector<std::string> env = weston.client_env();
+    env.push_back("LISSAJOUS_SCALE=8");
+    Child app({LISSAJOUS_BIN}, env);
+    ASSERT_TRUE(view.wait_for(out, headless_frame({}), kStart, "wayland-fit-first", 2)) << app.output() << weston.log();
+    ASSERT_TRUE(keys_reach(view, out, 2, 1400, 1100, "wayland-fit-b1")) << "the keys never reached the window";
+    view.tap("a");
+    EXPECT_TRUE(view.wait_for(out, headless_frame(keys_reaching(State{5, 1, 1})), kFrame, "wayland-fit-keys", 2));
     view.tap("Escape");
     EXPECT_EQ(app.wait(kFrame), 0) << app.output();
     EXPECT_EQ(app.output(), "");
