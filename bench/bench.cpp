@@ -26,6 +26,7 @@ extern char **environ;
 #include <sstream>
 #include <thread>
 
+#include "child.h"
 #include "graphics.h"
 #include "viewer.h"
 #include "viewer_run.h"
@@ -72,25 +73,6 @@ double median(std::vector<double> v) {
 double percentile(std::vector<double> v, double p) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[std::min(v.size() - 1, static_cast<std::size_t>(p * v.size()))];
-}
-
-long status_kb(pid_t pid, const char *field) {
-    std::ifstream f("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::strlen(field)));
-    return -1;
-}
-
-long cpu_ticks(pid_t pid) {
-    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
-    std::string s((std::istreambuf_iterator<char>(f)), {});
-    std::istringstream rest(s.substr(s.rfind(')') + 2));
-    std::string field;
-    long ticks = 0;
-    for (int i = 3; i <= 15 && rest >> field; ++i)
-        if (i == 14 || i == 15) ticks += std::stol(field);
-    return ticks;
 }
 
 // Wall time of a whole process from spawn to exit, ms (a blocking wait, so

@@ -1,6 +1,12 @@
 // child.cpp - programs run by the tests.
 #include "child.h"
 
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -94,4 +100,25 @@ std::vector<std::string> this_env() {
     std::vector<std::string> env;
     for (char **e = environ; *e; ++e) env.emplace_back(*e);
     return env;
+}
+
+long cpu_ticks(pid_t pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+    std::string s((std::istreambuf_iterator<char>(f)), {});
+    const std::size_t paren = s.rfind(')');
+    if (paren == std::string::npos) return -1;
+    std::istringstream rest(s.substr(paren + 2));
+    std::string field;
+    long ticks = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i)
+        if (i == 14 || i == 15) ticks += std::stol(field);  // utime, stime
+    return ticks;
+}
+
+long status_kb(pid_t pid, const char *field) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::strlen(field)));
+    return -1;
 }

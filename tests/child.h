@@ -42,4 +42,9 @@ private:
 // The environment of this process.
 std::vector<std::string> this_env();
 
+// A process's user and system time so far, in clock ticks, and a field of
+// its /proc status in kB (VmHWM:, RssAnon: and the like), -1 when unknown.
+long cpu_ticks(pid_t pid);
+long status_kb(pid_t pid, const char *field);
+
 #endif

@@ -16,14 +16,6 @@
 
 namespace {
 
-long status_kb(const char *field) {
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::strlen(field)));
-    return -1;
-}
-
 struct Watch {
     long frames = 0, rss_early = -1, rss_end = -1, peak_early = -1, peak_end = -1;
     int fd = -1;
@@ -56,15 +48,15 @@ Watched watch_memory(bgi::headless::Keys (*start)(), void (*each_frame)(), void 
         const bgi::headless::Outcome end = bgi::headless::run(lissajous_main, start(), [&](const bgi::Canvas &) {
             if (each_frame) each_frame();
             if (++w.frames == 1000) {
-                w.rss_early = status_kb("RssAnon:");
-                w.peak_early = status_kb("VmHWM:");
+                w.rss_early = status_kb(getpid(), "RssAnon:");
+                w.peak_early = status_kb(getpid(), "VmHWM:");
             }
             return true;
         });
         if (end.end != bgi::headless::End::InputEnd) _exit(4);
         if (at_end) at_end();
-        w.rss_end = status_kb("RssAnon:");
-        w.peak_end = status_kb("VmHWM:");
+        w.rss_end = status_kb(getpid(), "RssAnon:");
+        w.peak_end = status_kb(getpid(), "VmHWM:");
         if (write(p[1], &w, sizeof w) != sizeof w) _exit(3);
         _exit(0);
     }

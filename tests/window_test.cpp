@@ -159,19 +159,9 @@ TEST_F(Window, CloseRequestEndsAtOnceWithStatusZero) {
 }
 
 TEST_F(Window, WaitingForAKeyUsesNoCpu) {
-    auto cpu_ticks = [&] {
-        std::ifstream f("/proc/" + std::to_string(app->pid()) + "/stat");
-        std::string s((std::istreambuf_iterator<char>(f)), {});
-        std::istringstream rest(s.substr(s.rfind(')') + 2));
-        std::string field;
-        long ticks = 0;
-        for (int i = 3; i <= 15 && rest >> field; ++i)
-            if (i == 14 || i == 15) ticks += std::stol(field);  // utime, stime
-        return ticks;
-    };
-    const long before = cpu_ticks();
+    const long before = cpu_ticks(app->pid());
     std::this_thread::sleep_for(milliseconds(3000));
-    const long used = cpu_ticks() - before;
+    const long used = cpu_ticks(app->pid()) - before;
     EXPECT_LE(used, 3 * sysconf(_SC_CLK_TCK) / 100) << used << " ticks over 3 s";  // under 1%
 }
 
