@@ -118,10 +118,10 @@ Window start(XView &view, const std::string &display, const std::string &bin, co
     return r;
 }
 
-// Key press to new frame, 400 times, in the viewer's window at this scale:
-// the phase digits at the top-left change with every press of a or z.
-std::vector<double> key_latencies(XView &view, int scale) {
-    const XWindow w = view.find(kCaption, milliseconds(5000));
+// Key press to new frame, 400 times, in the window of that caption at this
+// scale: the phase digits at the top-left change with every press of a or z.
+std::vector<double> key_latencies(XView &view, int scale, const char *caption = kCaption) {
+    const XWindow w = view.find(caption, milliseconds(5000));
     view.focus(w);
     view.tap("a");
     std::this_thread::sleep_for(milliseconds(200));
@@ -261,6 +261,15 @@ int main(int argc, char **argv) {
     const std::vector<double> latency2 = key_latencies(view, 2);
     app.reset();
 
+    // Their limit: the least Xlib program that sends only the panel's
+    // rectangle on a key, at 1x and 2x, in turn with the viewer above.
+    std::vector<double> limit[3];
+    for (int n : {1, 2}) {
+        std::vector<std::string> argv = {bin_dir + "/bench/baseline_keys", std::to_string(n)};
+        Child least(argv, env_for(x.display()));
+        limit[n] = key_latencies(view, n, "baseline-keys");
+    }
+
     const double so = median(s_ours), ss = median(s_sdl), sx = median(s_xlib);
     const double mo = median(std::vector<double>(m_ours.begin(), m_ours.end())) / 1024.0;
     const double ms = median(std::vector<double>(m_sdl.begin(), m_sdl.end())) / 1024.0;
@@ -292,6 +301,11 @@ int main(int argc, char **argv) {
     std::snprintf(row, sizeof row, "| key press to new frame on screen | median %.2f ms, p99 %.2f ms | | | p99 < 2 ms |\n",
                   median(latency), percentile(latency, 0.99));
     t << row;
+    std::snprintf(row, sizeof row,
+                  "| the same, against its limit (Xlib sending only the panel's cells) | p99 %.2f ms | p99 %.2f ms | %.2f | ≤ 1.5 |\n",
+                  percentile(latency, 0.99), percentile(limit[1], 0.99),
+                  percentile(latency, 0.99) / percentile(limit[1], 0.99));
+    t << row;
     std::snprintf(row, sizeof row, "| start to first frame on screen | %.1f ms | SDL2 defaults: %.1f ms; Xlib: %.1f ms | %.2f of SDL2; %.2f of Xlib | ≤ 0.5 of SDL2 |\n",
                   so, ss, sx, so / ss, so / sx);
     t << row;
@@ -303,6 +317,11 @@ int main(int argc, char **argv) {
     t << row;
     std::snprintf(row, sizeof row, "| key press to new frame on screen, at 2× | median %.2f ms, p99 %.2f ms | at 1×: p99 %.2f ms | | p99 < 2 ms |\n",
                   median(latency2), percentile(latency2, 0.99), percentile(latency, 0.99));
+    t << row;
+    std::snprintf(row, sizeof row,
+                  "| the same at 2×, against its limit (Xlib sending only the panel's cells) | p99 %.2f ms | p99 %.2f ms | %.2f | ≤ 2 |\n",
+                  percentile(latency2, 0.99), percentile(limit[2], 0.99),
+                  percentile(latency2, 0.99) / percentile(limit[2], 0.99));
     t << row;
     std::snprintf(row, sizeof row, "| start to first frame on screen, at 2× | %.1f ms | at 1×: %.1f ms | %.2f | |\n",
                   median(s_ours2), so, median(s_ours2) / so);

@@ -1,5 +1,5 @@
 #!/bin/sh
-# The README's "From source" lines on a machine with only what `make run`
+# The "From source" lines of docs/install.md on a machine with only what `make run`
 # installs: without GoogleTest (and without mingw-w64) the build configures,
 # says that the tests are left out, builds and installs.
 # usage: tests/from_source_check.sh SOURCE_DIR JOBS

@@ -4,8 +4,10 @@
 // Each frame is shown for its delay in milliseconds. A frame equal to the one
 // before it adds its delay to that one's instead of becoming a frame of its
 // own. A frame is stored as the rectangle that changed since the picture the
-// decoder shows, with the unchanged pixels inside it transparent (when an
-// index is free for that), drawn over what stays: no frame is kept but the
+// decoder shows, drawn over what stays. The unchanged pixels inside it are
+// made transparent when that makes fewer runs of one index than the plain
+// rectangle (a run of changed pixels costs two: itself and the mark after
+// it) and an index is free for it (one no changed pixel has): no frame is kept but the
 // one shown and the one waiting for its delay to be known.
 //
 // Delays are kept exact over the whole animation: frame i ends at the

@@ -29,7 +29,6 @@ function chromiumPath() {
   throw new Error('no chromium on PATH (or set CHROMIUM)');
 }
 
-// Colour indices of an 8-bit palette PNG.
 // Colour indices of a PNG: 8-bit palette (the snapshot tool's), RGB or RGBA
 // (a canvas's); 255 for a colour outside the palette.
 export function decodePng(buf) {
