@@ -14,6 +14,7 @@
 #include <cstring>
 #include <thread>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -448,6 +449,157 @@ TEST(Animation, FromAStateAndScaled) {
     for (const auto &px : small) big.push_back(blocks(px, kW, kH, 2));
     expect_animation(scaled.output, big, {8, 4, 4, 4}, 2 * kW, 2 * kH);
     std::remove(in.c_str());
+}
+
+}  // namespace
+
+#include <sndfile.h>
+
+#include <cmath>
+
+namespace {
+
+struct Wave {
+    int rate = 0, channels = 0, format = 0;
+    std::vector<float> samples;  // interleaved
+    long frames() const { return channels ? static_cast<long>(samples.size()) / channels : 0; }
+};
+
+Wave read_wav(const std::string &path) {
+    Wave w;
+    SF_INFO info{};
+    SNDFILE *f = sf_open(path.c_str(), SFM_READ, &info);
+    if (!f) return w;
+    w.rate = info.samplerate, w.channels = info.channels, w.format = info.format;
+    w.samples.resize(static_cast<std::size_t>(info.frames * info.channels));
+    sf_readf_float(f, w.samples.data(), info.frames);
+    sf_close(f);
+    return w;
+}
+
+// The figure's sample n by its formula: x and y at half of full scale.
+void want_sample(int a, int b, int phase, long rate, long n, double *l, double *r) {
+    const double t = 2 * 3.141592653589793 * 100.0 * n / rate;
+    *l = 0.5 * std::sin(a * t + phase * 3.141592653589793 / 180);
+    *r = 0.5 * std::sin(b * t);
+}
+
+// Largest difference from the state's samples over frames [from, to).
+double off_state(const Wave &w, int a, int b, int phase, long from, long to) {
+    double worst = 0;
+    for (long n = from; n < to; ++n) {
+        double l, r;
+        want_sample(a, b, phase, w.rate, n, &l, &r);
+        worst = std::max({worst, std::fabs(w.samples[2 * n] - l), std::fabs(w.samples[2 * n + 1] - r)});
+    }
+    return worst;
+}
+
+TEST(Sound, AStateAsStereoWav) {
+    Folder dir;
+    const struct {
+        std::vector<std::string> args;
+        int rate;
+        long frames;
+        int subtype;
+        double within;
+    } cases[] = {
+        {{"-a", "3", "-b", "2", "-p", "90"}, 48000, 48000, SF_FORMAT_PCM_16, 1.0 / 32767},
+        {{"-a", "3", "-b", "2", "-p", "90", "--float"}, 48000, 48000, SF_FORMAT_FLOAT, 1e-6},
+        {{"--from", "7,4,45", "--rate", "44100", "--seconds", "0.5"}, 44100, 22050, SF_FORMAT_PCM_16, 1.0 / 32767},
+        // Rounded up to whole periods: 441 samples at 22.05 kHz.
+        {{"--rate=22050", "--seconds=0.001"}, 22050, 441, SF_FORMAT_PCM_16, 1.0 / 32767},
+        {{"--rate", "192000", "--seconds", "0.25", "--float"}, 192000, 48000, SF_FORMAT_FLOAT, 1e-6},
+    };
+    for (const auto &c : cases) {
+        const std::string out = dir.path + "/out.wav";
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"-o", out});
+        const Result r = snapshot(args);
+        const std::string shown = ::testing::PrintToString(c.args);
+        ASSERT_EQ(r.status, 0) << shown << ": " << r.output;
+        EXPECT_EQ(r.output, "");
+        const Wave w = read_wav(out);
+        EXPECT_EQ(w.channels, 2) << shown;
+        EXPECT_EQ(w.rate, c.rate) << shown;
+        EXPECT_EQ(w.format, SF_FORMAT_WAV | c.subtype) << shown;
+        ASSERT_EQ(w.frames(), c.frames) << shown;
+        const bool from7 = c.args[0] == "--from";
+        const bool state32 = c.args[0] == "-a";
+        const int a = state32 ? 3 : from7 ? 7 : 5, b = state32 ? 2 : from7 ? 4 : 8, p = state32 ? 90 : from7 ? 45 : 0;
+        EXPECT_LE(off_state(w, a, b, p, 0, w.frames()), c.within) << shown;
+    }
+    // The same bytes every run, and the same through a pipe.
+    const Result one = snapshot({"--format", "wav", "--float", "-a", "2", "-o", "-"});
+    const Result two = snapshot({"--format=wav", "--float", "-a", "2"});
+    ASSERT_EQ(one.status, 0) << one.output.substr(0, 200);
+    EXPECT_TRUE(one.output == two.output) << "two runs gave different bytes";
+    EXPECT_EQ(one.output.find("PEAK"), std::string::npos) << "a PEAK chunk, with its time stamp";
+    EXPECT_LT(one.output.size(), 48000u * 8u + 128u);
+}
+
+TEST(Sound, TheFramesInOrderEachForItsDelay) {
+    Folder dir;
+    const std::string out = dir.path + "/sweep.wav";
+    // From 3,2,0: the phase three steps up, then a + 1 (two codes): six
+    // frames of 20 ms, 960 samples each, n counting on across them.
+    const Codes codes = Codes{'a', 'a', 'a'} + press(80);
+    const std::string in = dir.path + "/codes";
+    std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char *>(codes.data()), codes.size());
+    const Result r = snapshot({"--keys", "--from", "3,2,0", "--animate", "--delay", "20", "--float", "-o", out}, in);
+    ASSERT_EQ(r.status, 0) << r.output;
+    const Wave w = read_wav(out);
+    ASSERT_EQ(w.frames(), 6 * 960);
+    const int phases[] = {0, 1, 2, 3, 3};
+    for (int f = 0; f < 5; ++f)
+        EXPECT_LE(off_state(w, 3, 2, phases[f], f * 960, (f + 1) * 960), 1e-6) << "frame " << f;
+    // a changes: a crossfade of about 10 ms, then exactly the new state's.
+    EXPECT_GT(off_state(w, 4, 2, 3, 5 * 960, 5 * 960 + 100), 1e-3);
+    EXPECT_LE(off_state(w, 4, 2, 3, 5 * 960 + 480, 6 * 960), 1e-6);
+    // The crossfade makes no click: no step larger than the figures' own.
+    double step = 0;
+    for (long n = 5 * 960 - 10; n < 5 * 960 + 490; ++n)
+        step = std::max(step, static_cast<double>(std::fabs(w.samples[2 * n + 2] - w.samples[2 * n])));
+    EXPECT_LT(step, 0.5 * 4 * 2 * 3.141592653589793 * 100 / 48000 * 1.05);
+    // The GIF's sweep as sound: 361 frames of 40 ms.
+    const Result sweep = snapshot({"--animate", "--from", "3,2,0", "-p", "360", "-o", out});
+    ASSERT_EQ(sweep.status, 0) << sweep.output;
+    EXPECT_EQ(read_wav(out).frames(), 361 * 1920);
+}
+
+TEST(Sound, BadRequestsGetOneLineStatusTwoAndNoFile) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--rate", "7999"}, {"--rate", "192001"}, {"--rate", "x"}, {"--seconds", "0"}, {"--seconds", "600.5"},
+        {"--seconds", "-1"}, {"--seconds", "1s"}, {"--seconds", "nan"}, {"--scale", "2"}, {"--icon"},
+        {"--format", "mp3"}, {"--animate", "--seconds", "2"},
+    };
+    Folder dir;
+    for (const auto &c : cases) {
+        std::vector<std::string> args = c;
+        args.insert(args.end(), {"-o", dir.path + "/out.wav"});
+        const Result r = snapshot(args);
+        EXPECT_EQ(r.status, 2) << ::testing::PrintToString(c);
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+        EXPECT_EQ(dir.files(), std::vector<std::string>{}) << ::testing::PrintToString(c);
+    }
+    // A format from the name: what it does not write is refused, not PNG bytes under that name.
+    for (const char *name : {"x.jpg", "x.JPEG", "x.bmp", "x.webp", "x.tif", "x.tiff", "x.mp3", "x.ogg", "x.flac"}) {
+        const Result r = snapshot({"-o", dir.path + "/" + name});
+        EXPECT_EQ(r.status, 2) << name;
+        EXPECT_NE(r.output.find("it writes .png, .gif and .wav"), std::string::npos) << r.output;
+    }
+    const Result png_anim = snapshot({"--animate", "-o", dir.path + "/z.png"});
+    EXPECT_EQ(png_anim.status, 2) << png_anim.output;
+    const Result rate_png = snapshot({"--rate", "44100", "-o", dir.path + "/z.png"});
+    EXPECT_EQ(rate_png.status, 2) << rate_png.output;
+    EXPECT_EQ(dir.files(), std::vector<std::string>{});
+    // A name with no extension is a PNG, a GIF when animated; .gif alone is one frame.
+    EXPECT_EQ(snapshot({"-o", dir.path + "/plain"}).status, 0);
+    EXPECT_EQ(read_file(dir.path + "/plain").substr(1, 3), "PNG");
+    EXPECT_EQ(snapshot({"--animate", "-p", "2", "-o", dir.path + "/moving"}).status, 0);
+    EXPECT_EQ(read_file(dir.path + "/moving").substr(0, 6), "GIF89a");
+    EXPECT_EQ(snapshot({"-o", dir.path + "/still.gif"}).status, 0);
+    EXPECT_EQ(read_file(dir.path + "/still.gif").substr(0, 6), "GIF89a");
 }
 
 }  // namespace

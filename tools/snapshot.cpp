@@ -1,14 +1,16 @@
 // lissajous-snapshot - the viewer's frames as PNG, or all of them as an
-// animated GIF, without a display.
+// animated GIF, or the figure as sound (WAV), without a display.
 //
 // The viewer runs in this process on the headless backend: the parameters
 // become the key presses that reach them, played through its own key loop,
-// and the last frame it draws is written out (or, animated, every frame).
+// and the last frame it draws is written out (or, animated, every frame;
+// as sound, the state of each frame in turn).
 #include <getopt.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cmath>
 #include <cerrno>
 #include <csignal>
 #include <climits>
@@ -20,6 +22,8 @@
 #include <vector>
 
 #include "gif.h"
+#include "sound.h"
+#include "wav.h"
 #include "headless.h"
 #include "headless_png.h"
 #include "viewer.h"
@@ -31,9 +35,11 @@ const char kUsage[] =
     "       lissajous-snapshot --keys [--from A,B,P] [--icon] [--scale N] [-o FILE] < CODES\n"
     "       lissajous-snapshot --animate [--delay MS] [--from A,B,P] [--icon] [--scale N]\n"
     "                          [--keys | -a N -b N -p DEGREES] [-o FILE]\n"
+    "       lissajous-snapshot [--animate | --keys] [-a N -b N -p DEGREES] [--rate HZ]\n"
+    "                          [--seconds S] [--float] -o FILE.wav\n"
     "\n"
     "Writes the frame the Lissajous viewer shows, as a PNG, to FILE or stdout\n"
-    "(not to a terminal).\n"
+    "(not to a terminal); or the figure as stereo sound, left x and right y.\n"
     "  -a N                 x multiplier, 1 to 10 (default 5)\n"
     "  -b N                 y multiplier, 1 to 10 (default 8)\n"
     "  -p, --phase=DEGREES  phase, 0 to 360 (default 0)\n"
@@ -49,6 +55,13 @@ const char kUsage[] =
     "      --animate        write every frame drawn, in order, as one looping GIF\n"
     "      --delay=MS       how long each frame shows, 20 to 655350 ms\n"
     "                       (default 40); only with --animate\n"
+    "      --format=NAME    png, gif or wav; otherwise FILE's extension tells\n"
+    "                       (.png, .gif, .wav), and a name without one is a PNG\n"
+    "                       (a GIF with --animate)\n"
+    "      --rate=HZ        WAV: samples a second, 8000 to 192000 (default 48000)\n"
+    "      --seconds=S      WAV of a state: its length, up to 600 (default 1),\n"
+    "                       rounded up to whole periods of the figure\n"
+    "      --float          WAV: 32-bit float samples instead of 16-bit\n"
     "  -h, --help           show this help\n"
     "      --version        show the version\n";
 
@@ -196,26 +209,67 @@ State parse_state(const char *text) {
                  static_cast<int>(parse_long("--from's phase", parts[2].c_str(), kLowest.fi_st, kHighest.fi_st))};
 }
 
-enum { kIcon = 256, kKeys, kAnimate, kDelay, kVersion, kScale, kFrom };
+enum { kIcon = 256, kKeys, kAnimate, kDelay, kVersion, kScale, kFrom, kFormat, kRate, kSeconds, kFloat };
+
+enum class Format { Png, Gif, Wav };
+
+// The format --format names, or status 2.
+Format named_format(const std::string &name) {
+    if (name == "png") return Format::Png;
+    if (name == "gif") return Format::Gif;
+    if (name == "wav") return Format::Wav;
+    usage_error("unknown format '" + name + "'; it writes png, gif and wav");
+}
+
+// The format a file's name asks for: by its extension, or PNG (a GIF when
+// animated) for a name without a known one. One the tool does not write is
+// status 2 rather than PNG bytes under that name.
+Format format_of(const char *path, bool animate) {
+    const Format plain = animate ? Format::Gif : Format::Png;
+    if (!path) return plain;
+    std::string name = path;
+    const std::size_t slash = name.rfind('/'), dot = name.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == slash + 1) return plain;
+    std::string ext = name.substr(dot + 1);
+    for (char &c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == "png" || ext == "gif" || ext == "wav") return named_format(ext);
+    for (const char *other : {"jpg", "jpeg", "bmp", "webp", "tif", "tiff", "mp3", "ogg", "flac"})
+        if (ext == other) usage_error("cannot write ." + ext + "; it writes .png, .gif and .wav");
+    return plain;
+}
+
+double parse_seconds(const char *text) {
+    errno = 0;
+    char *end = nullptr;
+    const double v = std::strtod(text, &end);
+    if (end == text || *end != '\0' || errno == ERANGE || std::isspace(static_cast<unsigned char>(text[0])) ||
+        !(v > 0 && v <= wav::kMaxSeconds))
+        usage_error(std::string("option --seconds takes a length of more than 0 and up to 600, not '") + text + "'");
+    return v;
+}
 
 }  // namespace
 
 int main(int argc, char **argv) {
+    handle_signals();
     static const option kOptions[] = {
         {"phase", required_argument, nullptr, 'p'},     {"output", required_argument, nullptr, 'o'},
         {"icon", no_argument, nullptr, kIcon},          {"keys", no_argument, nullptr, kKeys},
         {"animate", no_argument, nullptr, kAnimate},    {"delay", required_argument, nullptr, kDelay},
         {"help", no_argument, nullptr, 'h'},            {"version", no_argument, nullptr, kVersion},
         {"scale", required_argument, nullptr, kScale},  {"from", required_argument, nullptr, kFrom},
+        {"format", required_argument, nullptr, kFormat}, {"rate", required_argument, nullptr, kRate},
+        {"seconds", required_argument, nullptr, kSeconds}, {"float", no_argument, nullptr, kFloat},
         {nullptr, 0, nullptr, 0},
     };
     long a = -1, b = -1, p = -1;  // -1: as the state started from
     State from = kStart;
     const char *out_path = nullptr;  // null: stdout
-    bool icon = false;
-    long delay = 40, scale = 1;
-    bool keys = false, params = false, animate = false, delay_given = false;
-    handle_signals();
+    bool icon = false, scale_given = false, float32 = false;
+    long delay = 40, scale = 1, rate = 48000;
+    double seconds = 1;
+    const char *format_name = nullptr;
+    bool keys = false, params = false, animate = false, delay_given = false, sound_given = false;
     opterr = 0;  // our own messages
     int opt;
     while ((opt = getopt_long(argc, argv, ":a:b:p:o:h", kOptions, nullptr)) != -1) {
@@ -227,13 +281,17 @@ int main(int argc, char **argv) {
             case 'o': out_path = optarg; break;
             case kIcon: icon = true; break;
             case kKeys: keys = true; break;
-            case kScale: scale = parse_long("--scale", optarg, 1, 16); break;
+            case kScale: scale = parse_long("--scale", optarg, 1, 16), scale_given = true; break;
             case kFrom: from = parse_state(optarg); break;
             case kAnimate: animate = true; break;
             case kDelay:
                 delay = parse_long("--delay", optarg, anim::kMinDelayMs, anim::kMaxDelayMs);
                 delay_given = true;
                 break;
+            case kFormat: format_name = optarg; break;
+            case kRate: rate = parse_long("--rate", optarg, wav::kMinRate, wav::kMaxRate), sound_given = true; break;
+            case kSeconds: seconds = parse_seconds(optarg), sound_given = true; break;
+            case kFloat: float32 = true, sound_given = true; break;
             case 'h': std::fputs(kUsage, stdout); return 0;
             case kVersion: std::puts("lissajous-snapshot " LISSAJOUS_VERSION); return 0;
             case ':': usage_error(std::string("option ") + name + " needs a value");
@@ -246,10 +304,18 @@ int main(int argc, char **argv) {
     if (out_path && !*out_path) usage_error("option -o needs a file name, not ''");
     if (out_path && !std::strcmp(out_path, "-")) out_path = nullptr;  // standard output
     if (optind < argc) usage_error(std::string("unexpected argument '") + argv[optind] + "'");
+    const Format format = format_name ? named_format(format_name) : format_of(out_path, animate);
+    const bool sound = format == Format::Wav;
     if (keys && params) usage_error("--keys does not go with -a, -b or -p");
     if (delay_given && !animate) usage_error("--delay goes only with --animate");
+    if (format == Format::Png && animate) usage_error("a PNG holds one frame; write --animate as .gif or .wav");
+    if (sound && (scale_given || icon)) usage_error(std::string(icon ? "--icon" : "--scale") + " does not go with a WAV");
+    if (!sound && sound_given) usage_error("--rate, --seconds and --float go only with a WAV");
+    if (sound && (animate || keys) && seconds != 1)
+        usage_error("--seconds goes with the WAV of a state; an animation's frames sound for --delay each");
+    static const char *const kNames[] = {"PNG", "GIF", "WAV"};
     if (!out_path && isatty(STDOUT_FILENO))
-        usage_error(std::string("will not write a ") + (animate ? "GIF" : "PNG") +
+        usage_error(std::string("will not write a ") + kNames[static_cast<int>(format)] +
                     " to a terminal; use -o FILE or a pipe");
 
     if (keys && isatty(STDIN_FILENO))
@@ -272,18 +338,41 @@ int main(int argc, char **argv) {
 
     Output out(out_path);
     std::unique_ptr<anim::GifWriter> gif;
+    std::unique_ptr<wav::WavWriter> wave;
+    std::unique_ptr<FigureSound> follower;
+    std::vector<float> samples;
+    long long sounded_ms = 0, sounded = 0;  // the frames' time so far, and the samples written for it
     int err = 0;
     bgi::headless::FrameHook each_frame;
-    std::FILE *anim_file = nullptr;
-    if (animate) {
+    std::FILE *stream = nullptr;
+    const bool sequence = animate || (sound && keys);
+    if (sequence) {
         // Every frame is encoded as it is drawn, the file opened first.
-        anim_file = out.open();
+        stream = out.open();
         each_frame = [&](const bgi::Canvas &c) {
             if (frames++ < silent) return true;
-            const bgi::Canvas frame = shown(c, icon);
-            if (!gif) gif = std::make_unique<anim::GifWriter>(anim_file, frame.w, frame.h, static_cast<int>(scale));
             errno = 0;
-            if (gif->frame(frame, delay)) return true;
+            if (sound) {
+                // Each frame's state for its delay; the samples end at the
+                // one nearest to the time so far, so rounding never drifts.
+                const State now{::a, ::b, ::fi_st};
+                if (!wave) {
+                    wave = std::make_unique<wav::WavWriter>(stream, rate, float32);
+                    follower = std::make_unique<FigureSound>(rate, now);
+                }
+                follower->set(now);
+                sounded_ms += delay;
+                const long long upto = (sounded_ms * rate + 500) / 1000;
+                samples.resize(static_cast<std::size_t>(2 * (upto - sounded)));
+                follower->fill(samples.data(), samples.size() / 2);
+                sounded = upto;
+                if (wave->write(samples.data(), samples.size() / 2)) return true;
+            } else {
+                const bgi::Canvas frame = shown(c, icon);
+                if (!gif)
+                    gif = std::make_unique<anim::GifWriter>(stream, frame.w, frame.h, static_cast<int>(scale));
+                if (gif->frame(frame, delay)) return true;
+            }
             err = errno;
             return false;
         };
@@ -295,20 +384,43 @@ int main(int argc, char **argv) {
         return 2;
     }
     if (end.end == bgi::headless::End::Stopped) out.fail(err);
-    if (animate) {
-        errno = 0;
-        const bool ok = gif->finish();
+    errno = 0;
+    if (sequence) {
+        const bool ok = sound ? wave && wave->finish() : gif && gif->finish();
         err = errno;
         if (!ok) out.fail(err);
-    } else {
-        std::vector<unsigned char> png;
-        if (!bgi::headless::encode_png(shown(bgi::headless::picture(), icon), png, static_cast<int>(scale))) {
-            std::fprintf(stderr, "lissajous-snapshot: cannot encode the PNG\n");
-            return 1;
-        }
+    } else if (sound) {
+        // The state, for the length asked, rounded up to whole periods.
+        const long span = whole_periods(rate);
+        const long long wanted = static_cast<long long>(std::ceil(seconds * static_cast<double>(rate) - 1e-9));
+        const long long total = (wanted + span - 1) / span * span;
         std::FILE *f = out.open();
-        errno = 0;
-        if (std::fwrite(png.data(), 1, png.size(), f) != png.size()) out.fail(errno);
+        wav::WavWriter w(f, rate, float32);
+        FigureSound s(rate, State{::a, ::b, ::fi_st});
+        samples.resize(2 * static_cast<std::size_t>(span));
+        bool ok = w.ok();
+        for (long long n = 0; ok && n < total; n += span) {
+            s.fill(samples.data(), static_cast<std::size_t>(span));
+            ok = w.write(samples.data(), static_cast<std::size_t>(span));
+        }
+        ok = ok && w.finish();
+        if (!ok) out.fail(errno);
+    } else {
+        const bgi::Canvas frame = shown(bgi::headless::picture(), icon);
+        std::FILE *f = out.open();
+        if (format == Format::Gif) {
+            anim::GifWriter one(f, frame.w, frame.h, static_cast<int>(scale));
+            const bool ok = one.frame(frame, delay) && one.finish();
+            if (!ok) out.fail(errno);
+        } else {
+            std::vector<unsigned char> png;
+            if (!bgi::headless::encode_png(frame, png, static_cast<int>(scale))) {
+                std::fprintf(stderr, "lissajous-snapshot: cannot encode the PNG\n");
+                out.discard();
+                return 1;
+            }
+            if (std::fwrite(png.data(), 1, png.size(), f) != png.size()) out.fail(errno);
+        }
     }
     if (!out.close(&err)) out.fail(err);
     return 0;

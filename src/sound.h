@@ -1,0 +1,52 @@
+// sound.h - the figure as stereo sound: left = x, right = y.
+//
+// A state (a, b, fi_st) sounds as left = 0.5 sin(a t + fi_st pi / 180) and
+// right = 0.5 sin(b t), t = 2 pi f0 n / rate, f0 = 100 Hz, for sample n: x
+// and y of the curve at half of full scale, so that an oscilloscope in XY
+// mode draws the figure. Both channels share one n, counted on from the
+// start, so the figure keeps its phase through every change. Pure: the
+// window, the page and the snapshot tool all sound through it.
+#ifndef SOUND_H
+#define SOUND_H
+
+#include <cstddef>
+
+#include "viewer.h"
+
+constexpr double kBaseHz = 100.0;
+constexpr double kLoudness = 0.5;
+
+// Sample n of a state at a rate, left and right.
+void figure_sample(State s, long rate, long long n, float *left, float *right);
+
+// The least number of samples that holds whole periods of every figure at
+// this rate: a buffer of it (or its multiples) loops with no click (480 at
+// 48 kHz, one period of f0).
+long whole_periods(long rate);
+
+// A sound that follows the state as it changes. A change of a or b fades
+// from the old state's samples to the new one's over about 10 ms, so nothing
+// clicks; after it, the samples are exactly the new state's. A step of the
+// phase alone switches at once. start() and stop() fade in and out over
+// about 10 ms too.
+class FigureSound {
+public:
+    FigureSound(long rate, State s);
+    void set(State s);
+    void start();
+    void stop();
+    bool silent() const { return !on_ && gain_ == 0; }
+    // The next frames, interleaved left, right.
+    void fill(float *out, std::size_t frames);
+    long long position() const { return n_; }
+
+private:
+    long rate_, fade_;  // fade_: samples of a crossfade or a fade in or out
+    State now_, was_;
+    long left_of_change_ = 0;  // samples of the crossfade still to go
+    long long n_ = 0;
+    bool on_ = true;
+    long gain_;  // 0 (silent) .. fade_ (full)
+};
+
+#endif
