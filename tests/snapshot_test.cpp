@@ -141,9 +141,10 @@ TEST(Snapshot, BadInputGetsOneLineStatusTwoAndNoOutput) {
 
 TEST(Snapshot, UnwritableFileFailsClearly) {
     for (const char *animate : {"--icon", "--animate"}) {
-        const Result r = snapshot({animate, "-o", "/nonexistent-dir/x.png"});
+        const std::string missing = std::string("/nonexistent-dir/x") + (animate[2] == 'a' ? ".gif" : ".png");
+        const Result r = snapshot({animate, "-o", missing});
         EXPECT_EQ(r.status, 1) << animate;
-        EXPECT_EQ(r.output, "lissajous-snapshot: /nonexistent-dir/x.png: No such file or directory\n") << animate;
+        EXPECT_EQ(r.output, "lissajous-snapshot: " + missing + ": No such file or directory\n") << animate;
         // A device that fills up is reported and left where it was.
         const Result full = snapshot({animate, "-o", "/dev/full"});
         EXPECT_EQ(full.status, 1) << animate;
