@@ -92,7 +92,11 @@ TEST(Endurance, AMillionFramesKeepMemoryFlat) {
             return bgi::headless::Keys::of(codes);
         },
         nullptr, nullptr);
+#ifdef SANITIZED
+    expect_flat(got, kMillion, 256);  // the readings' own buffers wait in the sanitizer's quarantine
+#else
     expect_flat(got, kMillion, 64);
+#endif
 }
 
 std::string scratch(const std::string &name) {
