@@ -67,9 +67,9 @@ void wayland_scale() {
     const int wanted = scale_override(std::getenv("LISSAJOUS_SCALE"));
     int room_w, room_h;
     screen_room(&room_w, &room_h);
-    const long px_w = static_cast<long>(room_w) * output, px_h = static_cast<long>(room_h) * output;
-    const int n = pick_scale(output, wanted, dev.canvas.w, dev.canvas.h, px_w > 1L << 30 ? 1 << 30 : static_cast<int>(px_w),
-                             px_h > 1L << 30 ? 1 << 30 : static_cast<int>(px_h));
+    // The room in the output's pixels (no more than pick_scale counts in).
+    auto pixels = [output](int logical) { return static_cast<int>(std::min(1L << 30, static_cast<long>(logical) * output)); };
+    const int n = pick_scale(output, wanted, dev.canvas.w, dev.canvas.h, pixels(room_w), pixels(room_h));
     if (n == g_scale && g_tex) return;
     g_scale = n;
     if (n != output) {
