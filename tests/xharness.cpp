@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <thread>
 
@@ -467,7 +468,8 @@ void XView::close_request(XWindow w) {
 void save_mismatch(const char *name, const std::vector<std::uint8_t> &want, const std::vector<std::uint8_t> &got,
                    int width, int height) {
     const char *dir = std::getenv("TEST_OUTPUT_DIR");
-    const std::string base = std::string(dir ? dir : ".") + "/" + name;
+    const std::string base =
+        (dir ? std::string(dir) : std::filesystem::temp_directory_path().string()) + "/" + name;
     std::vector<std::uint8_t> diff(want.size());
     std::size_t differ = 0;
     for (std::size_t i = 0; i < want.size(); ++i) {

@@ -128,7 +128,7 @@ private:
     std::string display_, path_;
 };
 
-// Writes want.png, got.png and diff.png to the test's output folder.
+// Writes NAME-want.png, -got.png and -diff.png to $TEST_OUTPUT_DIR, else the temp folder.
 void save_mismatch(const char *name, const std::vector<std::uint8_t> &want,
                    const std::vector<std::uint8_t> &got, int width, int height);
 
