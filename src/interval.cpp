@@ -1,0 +1,49 @@
+// interval.cpp - naming a : b.
+#include "interval.h"
+
+#include <algorithm>
+#include <numeric>
+#include <utility>
+
+namespace {
+
+struct Named {
+    int over, under;
+    const char *name;
+};
+
+// Just intervals within the octave.
+constexpr Named kNames[] = {
+    {1, 1, "pryma"},          {3, 2, "kwinta"},         {4, 3, "kwarta"},
+    {5, 4, "tercja wielka"},  {6, 5, "tercja mała"},    {5, 3, "seksta wielka"},
+    {8, 5, "seksta mała"},    {9, 8, "sekunda wielka"}, {9, 5, "septyma mała"},
+    {7, 4, "septyma naturalna"},
+};
+
+const char *octaves(int n) { return n == 1 ? "oktawa" : n < 5 ? "oktawy" : "oktaw"; }
+
+}  // namespace
+
+std::string interval_name(int a, int b) {
+    int over = std::max(a, b), under = std::min(a, b);
+    const int g = std::gcd(over, under);
+    over /= g;
+    under /= g;
+    std::string text = std::to_string(over) + ":" + std::to_string(under);
+    int up = 0;  // octaves taken off
+    while (over >= 2 * under) {
+        if (over % 2 == 0)
+            over /= 2;
+        else
+            under *= 2;
+        ++up;
+    }
+    const char *name = nullptr;
+    for (const Named &n : kNames)
+        if (n.over == over && n.under == under) name = n.name;
+    if (!name) return text;
+    const std::string count = up == 1 ? "" : std::to_string(up) + " ";
+    if (up == 0) return text + " " + name;
+    if (over == 1) return text + " " + count + octaves(up);  // octaves alone
+    return text + " " + name + " + " + count + octaves(up);
+}

@@ -1,0 +1,13 @@
+// interval.h - the ratio a : b as a musical interval, in Polish.
+#ifndef INTERVAL_H
+#define INTERVAL_H
+
+#include <string>
+
+// The larger over the smaller, reduced, then named within the octave with
+// the octaves added: 3, 2 is "3:2 kwinta"; 6, 1 is "6:1 kwinta + 2 oktawy";
+// 4, 8 is "2:1 oktawa"; a ratio with no name is just itself, "7:3". Both
+// numbers at least 1. UTF-8.
+std::string interval_name(int a, int b);
+
+#endif
