@@ -2,6 +2,7 @@
 #include "graphics.h"
 
 #include "device.h"
+#include "frame_hook.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -9,6 +10,11 @@
 
 namespace bgi {
 Device dev;
+
+namespace {
+FrameDrawn g_frame_hook = nullptr;
+}
+void set_frame_hook(FrameDrawn hook) { g_frame_hook = hook; }
 
 const char *program_name() {
 #if defined(__GLIBC__)
@@ -90,6 +96,7 @@ int getch(void) {
         std::fprintf(stderr, "%s: getch called before initwindow\n", bgi::program_name());
         std::exit(1);
     }
+    if (bgi::g_frame_hook) bgi::g_frame_hook();
     unsigned char code;
     while (!bgi::queue_pop(dev.keys, &code)) bgi::backend_wait();
     trace(Op::Key, code);

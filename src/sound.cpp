@@ -33,8 +33,8 @@ long whole_periods(long rate) {
     return rate / gcd(rate, static_cast<long>(kBaseHz));
 }
 
-FigureSound::FigureSound(long rate, State s)
-    : rate_(rate), fade_(rate / 100 > 0 ? rate / 100 : 1), now_(s), was_(s), gain_(rate / 100 > 0 ? rate / 100 : 1) {}
+FigureSound::FigureSound(long rate, State s, bool faded_in)
+    : rate_(rate), fade_(rate / 100 > 0 ? rate / 100 : 1), now_(s), was_(s), gain_(faded_in ? 0 : fade_) {}
 
 void FigureSound::set(State s) {
     if (s.a == now_.a && s.b == now_.b) {

@@ -28,10 +28,11 @@ long whole_periods(long rate);
 // from the old state's samples to the new one's over about 10 ms, so nothing
 // clicks; after it, the samples are exactly the new state's. A step of the
 // phase alone switches at once. start() and stop() fade in and out over
-// about 10 ms too.
+// about 10 ms too. It begins at full loudness, or with faded_in, fading in
+// from silence.
 class FigureSound {
 public:
-    FigureSound(long rate, State s);
+    FigureSound(long rate, State s, bool faded_in = false);
     void set(State s);
     void start();
     void stop();

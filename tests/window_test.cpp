@@ -9,11 +9,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
+#include "sound.h"
 #include "viewer_run.h"
 #include "xharness.h"
 
@@ -467,6 +471,133 @@ TEST(BusyDisplay, DroppedConnectionsAreTriedAgain) {
 }
 
 // Without a usable display the program says so on one line and fails.
+// The window heard: SDL's disk audio driver records what the program plays.
+class Recording {
+public:
+    Recording() : path_(std::filesystem::temp_directory_path() / ("lissajous-sound-" + std::to_string(getpid()))) {
+        std::filesystem::remove(path_);
+    }
+    ~Recording() { std::filesystem::remove(path_); }
+    std::vector<std::string> env(const std::string &display, bool asked, const std::string &driver = "disk") const {
+        std::vector<std::string> e = env_for(display);
+        e.insert(e.end(), {"SDL_AUDIODRIVER=" + driver, "SDL_DISKAUDIOFILE=" + path_.string()});
+        if (asked) e.push_back("LISSAJOUS_SOUND=1");
+        return e;
+    }
+    bool exists() const { return std::filesystem::exists(path_); }
+    long frames() const {  // float stereo
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(path_, ec);
+        return ec ? 0 : static_cast<long>(size / 8);
+    }
+    // Waits until the recording holds this many frames; false at the deadline.
+    bool wait_for(long want, milliseconds deadline) const {
+        for (const auto end = Clock::now() + deadline; frames() < want;) {
+            if (Clock::now() > end) return false;
+            std::this_thread::sleep_for(milliseconds(10));
+        }
+        return true;
+    }
+    std::vector<float> samples() const {
+        std::ifstream in(path_, std::ios::binary);
+        std::vector<float> s(static_cast<std::size_t>(frames()) * 2);
+        in.read(reinterpret_cast<char *>(s.data()), static_cast<std::streamsize>(s.size() * sizeof(float)));
+        return s;
+    }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Largest difference from the state's samples over frames [from, to).
+double off_state(const std::vector<float> &s, State state, long from, long to) {
+    double worst = 0;
+    for (long n = from; n < to; ++n) {
+        float l, r;
+        figure_sample(state, 48000, n, &l, &r);
+        worst = std::max({worst, std::fabs(double(s[2 * n]) - l), std::fabs(double(s[2 * n + 1]) - r)});
+    }
+    return worst;
+}
+
+// What the program wrote, without the disk driver's own notices.
+std::string without_driver_notices(const std::string &out) {
+    std::istringstream lines(out);
+    std::string kept, line;
+    while (std::getline(lines, line))
+        if (line.rfind("CRITICAL: ", 0) != 0) kept += line + "\n";
+    return kept;
+}
+
+TEST(WindowSound, TheFigureHeardFollowsAKeyAndEndsInSilence) {
+    Xvfb x;
+    ASSERT_TRUE(x.ok());
+    XView view(x.display());
+    Recording rec;
+    Child app({LISSAJOUS_BIN}, rec.env(x.display(), true));
+    const XWindow win = view.find(kCaption, kStart);
+    ASSERT_NE(win, 0u) << app.output();
+    view.focus(win);
+    ASSERT_TRUE(view.wait_for(win, headless_frame({}), kFrame, "sound-first"));
+    ASSERT_TRUE(rec.wait_for(9600, kFrame)) << "nothing recorded: " << app.output();
+    view.tap("Right");
+    ASSERT_TRUE(view.wait_for(win, headless_frame({0, 77}), kFrame, "sound-b9"));
+    const long at_key = rec.frames();
+    ASSERT_TRUE(rec.wait_for(at_key + 14400, kFrame));
+    view.tap("Escape");
+    EXPECT_EQ(app.wait(kFrame), 0);
+    EXPECT_EQ(without_driver_notices(app.output()), "");
+
+    const std::vector<float> s = rec.samples();
+    const long end = static_cast<long>(s.size() / 2);
+    // Faded in from silence over 10 ms, then exactly 5, 8, 0 from sample 0 on.
+    EXPECT_EQ(s[0], 0.0f);
+    long change = 480;
+    while (change < end && off_state(s, State{5, 8, 0}, change, change + 1) < 1e-6) ++change;
+    EXPECT_GE(change, 9600) << "the start's state held only " << change << " samples";
+    EXPECT_LE(change, at_key + 4800) << "the key was heard late";
+    // Crossfaded over 10 ms, then exactly 5, 9, 0 with n counting on.
+    ASSERT_LE(change + 480 + 9600, end);
+    EXPECT_LE(off_state(s, State{5, 9, 0}, change + 480, change + 480 + 9600), 1e-6);
+    // Faded out at the end: no click.
+    EXPECT_EQ(s[2 * end - 2], 0.0f);
+    EXPECT_EQ(s[2 * end - 1], 0.0f);
+}
+
+TEST(WindowSound, NoDeviceUnlessAskedAndOneLineWithoutOne) {
+    const struct {
+        bool asked;
+        const char *driver;
+        const char *says;  // "" for nothing
+    } cases[] = {
+        {false, "disk", ""},
+        {true, "none-such", "lissajous: no sound: "},
+    };
+    for (const auto &c : cases) {
+        Xvfb x;
+        ASSERT_TRUE(x.ok());
+        XView view(x.display());
+        Recording rec;
+        Child app({LISSAJOUS_BIN}, rec.env(x.display(), c.asked, c.driver));
+        const XWindow win = view.find(kCaption, kStart);
+        ASSERT_NE(win, 0u) << app.output();
+        view.focus(win);
+        ASSERT_TRUE(view.wait_for(win, headless_frame({}), kFrame, "silent-first"));
+        view.tap("Up");
+        ASSERT_TRUE(view.wait_for(win, headless_frame({0, 72}), kFrame, "silent-up"));
+        view.tap("Escape");
+        EXPECT_EQ(app.wait(kFrame), 0);
+        const std::string out = app.output();
+        EXPECT_FALSE(rec.exists()) << "an audio device was opened";
+        if (*c.says) {
+            EXPECT_EQ(out.rfind(c.says, 0), 0u) << out;
+            EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+        } else {
+            EXPECT_EQ(out, "");
+        }
+    }
+}
+
 void expect_clear_failure(const std::vector<std::string> &env, const char *what) {
     Child app({LISSAJOUS_BIN}, env);
     const int status = app.wait(kFrame);  // a silent display takes the program's 10 s

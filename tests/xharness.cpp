@@ -247,7 +247,8 @@ void Xvfb::stop() {
 std::vector<std::string> env_for(const std::string &display) {
     std::vector<std::string> env;
     for (const std::string &s : this_env()) {
-        if (s.rfind("DISPLAY=", 0) == 0 || s.rfind("WAYLAND_DISPLAY=", 0) == 0 || s.rfind("SDL_", 0) == 0)
+        if (s.rfind("DISPLAY=", 0) == 0 || s.rfind("WAYLAND_DISPLAY=", 0) == 0 || s.rfind("SDL_", 0) == 0 ||
+            s.rfind("LISSAJOUS_", 0) == 0)
             continue;
         env.push_back(s);
     }
