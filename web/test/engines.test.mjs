@@ -1,7 +1,8 @@
 // The page in the other engines users open it in: Firefox (WebDriver BiDi,
 // through puppeteer-core) and WebKit (WebKitGTK's WebDriver and its
 // MiniBrowser, under an X server of the test's own). In each: the first
-// frame, key steps equal to the native frames, Escape, no error.
+// frame, key steps equal to the native frames, the sound key, Escape, no
+// error.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
@@ -17,6 +18,7 @@ const DEADLINE_MS = 60000;
 const FIREFOX = process.env.LISSAJOUS_FIREFOX || '/usr/bin/firefox-esr';
 const WEBDRIVER = process.env.LISSAJOUS_WEBKIT_DRIVER || '/usr/bin/WebKitWebDriver';
 const MINIBROWSER = process.env.LISSAJOUS_MINIBROWSER || '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
+const PULSEAUDIO = '/usr/bin/pulseaudio';
 
 // The canvas as colour indices, base64 (255 for any other colour); run in the page.
 const READ_CANVAS = `
@@ -58,11 +60,30 @@ const until = async (what, check) => {
   }
 };
 
-// Firefox through puppeteer-core over WebDriver BiDi.
+const children = [];  // stopped when the test process ends, whatever happens
+process.on('exit', () => { for (const p of children) p.kill('SIGKILL'); });
+
+// A sound server of the test's own with a sink that plays to nowhere, for
+// a browser that plays only to a sound device (Firefox); the environment
+// that reaches it, or {} without PulseAudio.
+async function soundServer(dir) {
+  if (!existsSync(PULSEAUDIO)) return {};
+  const socket = join(dir, 'native');
+  const server = spawn(PULSEAUDIO, ['-n', '--daemonize=no', '--exit-idle-time=-1', '--use-pid-file=no',
+    '--disable-shm=yes', '-L', 'module-null-sink sink_name=nowhere',
+    '-L', `module-native-protocol-unix socket=${socket} auth-anonymous=1`],
+  { stdio: 'ignore', env: { ...process.env, HOME: dir, XDG_RUNTIME_DIR: dir, PULSE_RUNTIME_PATH: dir } });
+  children.push(server);
+  await until('sound server', () => existsSync(socket));
+  return { PULSE_SERVER: 'unix:' + socket, server };
+}
+
+// Firefox through puppeteer-core over WebDriver BiDi, with a sound server.
 async function firefox(url) {
   const dir = mkdtempSync(join(tmpdir(), 'lissajous-firefox-'));
+  const { server, ...sound } = await soundServer(dir);
   const browser = await puppeteer.launch({ browser: 'firefox', executablePath: FIREFOX, headless: true,
-    userDataDir: dir, protocolTimeout: DEADLINE_MS });
+    userDataDir: join(dir, 'profile'), protocolTimeout: DEADLINE_MS, env: { ...process.env, ...sound } });
   const page = await browser.newPage();
   await page.goto(url, { waitUntil: 'load', timeout: DEADLINE_MS });
   const names = { Up: 'ArrowUp', Down: 'ArrowDown', Left: 'ArrowLeft', Right: 'ArrowRight', Escape: 'Escape', Shift: 'Shift',
@@ -80,6 +101,7 @@ async function firefox(url) {
     },
     async close() {
       await browser.close();
+      server?.kill('SIGKILL');
       rmSync(dir, { recursive: true, force: true });
     },
   };
@@ -87,9 +109,6 @@ async function firefox(url) {
 
 // WebKit through WebKitGTK's WebDriver (plain WebDriver over HTTP), with its
 // MiniBrowser on an X server of the test's own.
-const children = [];  // stopped when the test process ends, whatever happens
-process.on('exit', () => { for (const p of children) p.kill('SIGKILL'); });
-
 async function webkit(url) {
   const stopping = children;
   const xvfb = spawn('/usr/bin/Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
@@ -116,7 +135,8 @@ async function webkit(url) {
     'webkitgtk:browserOptions': { binary: MINIBROWSER, args: ['--automation'] } } } });
   const id = session.sessionId;
   await call('POST', `/session/${id}/url`, { url });
-  const codes = { Up: '\uE013', Down: '\uE015', Left: '\uE012', Right: '\uE014', Escape: '\uE00C', Shift: '\uE008' };
+  const codes = { Up: '\uE013', Down: '\uE015', Left: '\uE012', Right: '\uE014', Escape: '\uE00C', Shift: '\uE008',
+    Enter: '\uE007' };
   return {
     run: (body) => call('POST', `/session/${id}/execute/sync`, { script: body, args: [] }),
     async keys(list) {
@@ -159,7 +179,7 @@ after(() => { for (const s of servers) s.close(); });
 
 for (const e of ENGINES) {
   describe(`the page in ${e.name}`, () => {
-    test('first frame, keys as the native frames, the link, Escape, no error', { skip: !e.there && `${e.name} is not installed` }, async () => {
+    test('first frame, keys as the native frames, the link, the sound, Escape, no error', { skip: !e.there && `${e.name} is not installed` }, async () => {
       const server = await serve();
       servers.push(server);
       const engine = await e.open(`http://127.0.0.1:${server.address().port}/lissajous.html#a=3&b=2&p=90`);
@@ -185,6 +205,21 @@ for (const e of ENGINES) {
             assert.ok(await showsFrame(engine, headlessFrame(sent)), `frame after ${k} on the focused key`);
           }
         }
+        // The sound key plays the figure, a key changes it, and pressed
+        // again it stops; from the keyboard, as a user's press.
+        await engine.run("document.getElementById('sound').focus()");
+        await engine.keys(['Enter']);
+        await until('sound', () => engine.run(`const s = Module.sound;
+          return !!(s.voice && s.context.state === 'running' && s.context.currentTime > 0.1)`));
+        assert.equal(await engine.run("return document.getElementById('sound').getAttribute('aria-pressed')"), 'true');
+        const playing = () => engine.run('return Module.sound.voice.source.buffer.getChannelData(1).slice(0, 8).join()');
+        const before = await playing();
+        await engine.keys(['Right']);
+        sent = sent.concat([0, 77]);
+        assert.ok(await showsFrame(engine, headlessFrame(sent)), 'frame after a key with the sound on');
+        await until('the sound of the new state', async () => (await playing()) !== before);
+        await engine.keys(['Enter']);
+        assert.equal(await engine.run('return Module.sound.voice'), null);
         await engine.keys(['Escape']);
         await until('the end', () => engine.run("return document.body.classList.contains('ended')"));
         assert.ok(equal(await canvas(engine), headlessFrame(sent.concat([27]))), "Escape's frame");

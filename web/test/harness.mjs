@@ -106,16 +106,16 @@ export class Browser {
   }
 
   // A new tab with the page (and a fragment, on a screen of that size and
-  // density; mobile: a phone's touch screen); console errors and page
-  // errors are collected.
-  async page({ width = 800, height = 700, hash = '', scale = 1, mobile = false } = {}) {
+  // density; mobile: a phone's touch screen; url: where else it is served);
+  // console errors and page errors are collected.
+  async page({ width = 800, height = 700, hash = '', scale = 1, mobile = false, url = 'file://' + this.file } = {}) {
     const page = await this.browser.newPage();
     page.errors = [];
     page.on('console', (m) => { if (m.type() === 'error') page.errors.push(m.text()); });
     page.on('pageerror', (e) => page.errors.push(String(e)));
     await page.setViewport({ width, height, deviceScaleFactor: scale, isMobile: mobile, hasTouch: mobile });
     page.cdp = await page.createCDPSession();
-    await page.goto('file://' + this.file + hash, { waitUntil: 'load', timeout: DEADLINE_MS });
+    await page.goto(url + hash, { waitUntil: 'load', timeout: DEADLINE_MS });
     await page.waitForFunction((c) => document.title === c, { timeout: DEADLINE_MS }, CAPTION);
     return page;
   }

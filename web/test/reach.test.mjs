@@ -25,8 +25,14 @@ async function layout(page) {
   return page.evaluate(() => {
     const c = document.getElementById('screen'), r = c.getBoundingClientRect();
     const keys = [...document.querySelectorAll('#keys button')].map((k) => k.getBoundingClientRect().toJSON());
+    const captions = [...document.querySelectorAll('#keys button .what')].map((w) => ({
+      text: w.textContent, box: w.getBoundingClientRect().toJSON(), key: w.closest('button').getBoundingClientRect().toJSON(),
+      size: parseFloat(getComputedStyle(w).fontSize),
+    }));
+    const now = document.getElementById('now');
     return {
-      vw: innerWidth, vh: innerHeight, canvas: r.toJSON(), keys, rendering: getComputedStyle(c).imageRendering,
+      vw: innerWidth, vh: innerHeight, canvas: r.toJSON(), keys, captions, rendering: getComputedStyle(c).imageRendering,
+      now: { text: now.textContent, box: now.getBoundingClientRect().toJSON(), size: parseFloat(getComputedStyle(now).fontSize) },
       scrolls: document.documentElement.scrollHeight > innerHeight || document.documentElement.scrollWidth > innerWidth,
       zoom: visualViewport.scale,
     };
@@ -37,10 +43,12 @@ const overlaps = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bot
 
 describe('the page on any screen', () => {
   const screens = [
-    // name, viewport, where the keys go, what share of the screen the picture takes at least
-    { name: 'phone, portrait', width: 390, height: 844, scale: 3, mobile: true, side: 'below', widthShare: 0.9 },
-    { name: 'phone, landscape', width: 844, height: 390, scale: 3, mobile: true, side: 'beside', heightShare: 0.85 },
-    { name: 'small window', width: 600, height: 420, scale: 1, mobile: false, side: 'beside', heightShare: 0.85 },
+    // name, viewport, where the keys go, what share of the screen the picture
+    // takes at least, the least size of the state's text
+    { name: 'phone, portrait', width: 390, height: 844, scale: 3, mobile: true, side: 'below', widthShare: 0.9, nowSize: 24 },
+    { name: 'phone, landscape', width: 844, height: 390, scale: 3, mobile: true, side: 'beside', heightShare: 0.85, nowSize: 16 },
+    { name: 'small window', width: 600, height: 420, scale: 1, mobile: false, side: 'beside', heightShare: 0.85, nowSize: 12 },
+    { name: 'desktop', width: 1280, height: 800, scale: 1, mobile: false, side: 'below', widthShare: 0.45, nowSize: 24 },
   ];
   for (const s of screens) {
     test(`${s.name}: the whole picture and every key on screen, nothing scrolls`, async () => {
@@ -60,6 +68,17 @@ describe('the page on any screen', () => {
         assert.ok(!overlaps(k, c), 'a key covers the picture');
         assert.ok(s.side === 'below' ? k.top >= c.bottom : k.left >= c.right, `key not ${s.side} the picture`);
       }
+      // What each key does stays readable on it, in small type at least.
+      for (const w of l.captions) {
+        assert.ok(w.size >= 8 && w.box.width > 8, `"${w.text}" is hidden: ${w.size}px, ${w.box.width} wide`);
+        assert.ok(w.box.left >= w.key.left - 0.5 && w.box.right <= w.key.right + 0.5, `"${w.text}" runs off its key`);
+      }
+      // The state and its interval in large type, in the free space.
+      const n = l.now;
+      assert.equal(n.text, 'a = 5, b = 8, fi_st = 0; 8:5 seksta mała');
+      assert.ok(n.size >= s.nowSize, `the state's text is ${n.size}px`);
+      assert.ok(n.box.top >= 0 && n.box.bottom <= l.vh + 0.5 && n.box.right <= l.vw + 0.5, `the state's text off screen: ${JSON.stringify(n.box)}`);
+      assert.ok(!overlaps(n.box, c) && !l.keys.some((k) => overlaps(k, n.box)), 'the state\'s text covers the picture or a key');
       // Shown larger than its pixels it stays pixelated, smaller it is smoothed.
       const upscaled = c.width * s.scale >= 640;
       assert.equal(l.rendering, upscaled ? 'pixelated' : 'auto');
@@ -99,15 +118,15 @@ describe('the page for screen readers', () => {
     }));
     const first = await read();
     assert.equal(first.role, 'img');
-    assert.equal(first.label, 'a = 5, b = 8, fi_st = 0');
+    assert.equal(first.label, 'a = 5, b = 8, fi_st = 0; 8:5 seksta mała');
     assert.equal(first.live, 'polite');
     assert.equal(first.help, 'Strzałki - zmiana a / b A / Z - zmiana fi_st ESC - koniec pokazu');
     await tap(page, KEYS.Right);
     await tap(page, char('a'));
     assert.ok(await waitForFrame(page, headlessFrame([0, 77, 97])));
     const now = await read();
-    assert.equal(now.label, 'a = 5, b = 9, fi_st = 1');
-    assert.equal(now.status, 'a = 5, b = 9, fi_st = 1');
+    assert.equal(now.label, 'a = 5, b = 9, fi_st = 1; 9:5 septyma mała');
+    assert.equal(now.status, 'a = 5, b = 9, fi_st = 1; 9:5 septyma mała');
     await page.close();
   });
 });

@@ -1,0 +1,213 @@
+// The page heard, in Chromium: nothing until the sound key is pressed; then
+// the figure's own samples, following the keys with no click, and silence
+// when it is pressed again or the program ends. The state's interval is in
+// the picture's name, the status and the large text.
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { after, before, describe, test } from 'node:test';
+
+import { Browser, KEYS, PAGE, headlessFrame, tap, waitForFrame } from './harness.mjs';
+
+// The page served over HTTP, with the recording tap's worklet beside it
+// (a worklet does not load into a page from file://).
+const HEARD = `registerProcessor('heard', class extends AudioWorkletProcessor {
+  process(inputs) {
+    const i = inputs[0], none = new Float32Array(128);  // nothing connected: silence
+    this.port.postMessage([currentFrame, i.length ? i[0].slice() : none, i.length > 1 ? i[1].slice() : none]);
+    return true;
+  }
+});`;
+let browser, server, url;
+before(async () => {
+  browser = await Browser.open();
+  const html = readFileSync(PAGE);
+  server = createServer((req, res) => {
+    if (req.url === '/lissajous.html') res.writeHead(200, { 'Content-Type': 'text/html' }).end(html);
+    else if (req.url === '/heard.js') res.writeHead(200, { 'Content-Type': 'text/javascript' }).end(HEARD);
+    else res.writeHead(404).end();
+  });
+  await new Promise((r) => server.listen(0, '127.0.0.1', r));
+  url = `http://127.0.0.1:${server.address().port}/lissajous.html`;
+});
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+const DEADLINE_MS = 30000;
+
+// Largest difference between the playing buffer and the state's samples by
+// their formula (x and y at half of full scale, 100 Hz times a and b), or
+// null when nothing plays; with the buffer's length and rate.
+function offState(page, a, b, p) {
+  return page.evaluate((a, b, p) => {
+    const v = Module.sound.voice;
+    if (!v) return null;
+    const buf = v.source.buffer, left = buf.getChannelData(0), right = buf.getChannelData(1);
+    let worst = 0;
+    for (let n = 0; n < buf.length; ++n) {
+      const t = 2 * Math.PI * 100 * n / buf.sampleRate;
+      worst = Math.max(worst, Math.abs(left[n] - 0.5 * Math.sin(a * t + p * Math.PI / 180)),
+        Math.abs(right[n] - 0.5 * Math.sin(b * t)));
+    }
+    return { worst, length: buf.length, rate: buf.sampleRate };
+  }, a, b, p);
+}
+
+async function waitForState(page, a, b, p) {
+  const end = Date.now() + DEADLINE_MS;
+  for (;;) {
+    const off = await offState(page, a, b, p);
+    if (off && off.worst < 1e-6) return off;
+    if (Date.now() > end) return off;
+    await new Promise((r) => setTimeout(r, 5));
+  }
+}
+
+// A tap on what the page sends to the speakers, recording both channels on
+// the audio thread (an AudioWorklet), with each block's frame number: where
+// the browser itself skipped rendering (a loaded machine), the step across
+// the gap is not the page's.
+function listen(page) {
+  return page.evaluate(async () => {
+    const ctx = Module.sound.context;
+    await ctx.audioWorklet.addModule('/heard.js');
+    const tap = new AudioWorkletNode(ctx, 'heard', { numberOfInputs: 1, numberOfOutputs: 0 });
+    window.heard = { left: [], right: [], next: -1, gaps: [] };
+    tap.port.onmessage = (e) => {
+      const [frame, left, right] = e.data;
+      if (heard.next >= 0 && frame !== heard.next) heard.gaps.push(heard.left.length);
+      heard.next = frame + left.length;
+      heard.left.push(...left);
+      heard.right.push(...right);
+    };
+    Module.sound.out.connect(tap);
+    window.heardTap = tap;
+  });
+}
+
+// What the tap heard from sample `from` on: its loudest sample and its
+// largest step from one sample to the next.
+function heard(page, from = 0) {
+  return page.evaluate((from) => {
+    let loudest = 0, step = 0, at = 0;
+    const gaps = new Set(heard.gaps);
+    for (const ch of [heard.left, heard.right]) {
+      for (let i = from; i < ch.length; ++i) {
+        loudest = Math.max(loudest, Math.abs(ch[i]));
+        if (i > from && !gaps.has(i) && Math.abs(ch[i] - ch[i - 1]) > step) {
+          step = Math.abs(ch[i] - ch[i - 1]);
+          at = i;
+        }
+      }
+    }
+    return { samples: heard.left.length, loudest, step, at };
+  }, from);
+}
+
+async function waitForHeard(page, samples) {
+  const end = Date.now() + DEADLINE_MS;
+  while ((await heard(page)).samples < samples) {
+    if (Date.now() > end) throw new Error(`not ${samples} samples heard within ${DEADLINE_MS} ms`);
+    await new Promise((r) => setTimeout(r, 10));
+  }
+}
+
+const gcd = (x, y) => (y ? gcd(y, x % y) : x);
+
+describe('the page heard', () => {
+  test('silent until pressed, the figure\'s samples after, following the keys, silent when off', async () => {
+    const page = await browser.page({ url });
+    assert.ok(await waitForFrame(page, headlessFrame([])));
+    const key = () => page.evaluate(() => document.getElementById('sound').getAttribute('aria-pressed'));
+    assert.equal(await key(), 'false');
+    assert.equal(await page.evaluate(() => Module.sound.context), null, 'an AudioContext before the key');
+
+    await page.click('#sound');
+    assert.equal(await key(), 'true');
+    const first = await waitForState(page, 5, 8, 0);
+    assert.ok(first && first.worst < 1e-6, `the buffer is not 5, 8, 0's: ${JSON.stringify(first)}`);
+    assert.equal(first.length, first.rate / gcd(first.rate, 100), 'not whole periods');
+    await listen(page);
+    const rate = first.rate;
+    await waitForHeard(page, rate / 5);
+    assert.ok((await heard(page)).loudest > 0.45, 'the figure is not heard');
+
+    // Each key: the new state's buffer, crossfaded in with no click, also
+    // when the next key comes in the middle of a crossfade.
+    const before = (await heard(page)).samples;
+    await tap(page, KEYS.Right);
+    await page.evaluate(async () => {
+      for (const key of ['a', 'a', 'a', 'z', 'ArrowUp']) {
+        await new Promise((r) => setTimeout(r, 3));
+        document.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }));
+      }
+    });
+    const moved = await waitForState(page, 4, 9, 2);
+    assert.ok(moved && moved.worst < 1e-6, `the buffer is not 4, 9, 2's: ${JSON.stringify(moved)}`);
+    await waitForHeard(page, before + rate / 5);
+    // The steepest of the figures heard is 0.5 sin(9 t): steps of at most
+    // 0.5 * 9 * 2 pi * 100 / rate; a crossfade adds little, a switch in
+    // mid-period adds up to the whole height.
+    const across = await heard(page, before - 2048);
+    assert.ok(across.step < 1.2 * 0.5 * 9 * 2 * Math.PI * 100 / rate + 0.01, `a click: a step of ${across.step} at sample ${across.at}, the keys at ${before}`);
+    // Two voices at most, their gains adding up to one: never louder.
+    assert.ok(across.loudest <= 0.5 + 1e-3, `louder than the figure: ${across.loudest}`);
+
+    // Off: silence, after a fade.
+    await page.click('#sound');
+    assert.equal(await key(), 'false');
+    const off = (await heard(page)).samples;
+    await waitForHeard(page, off + rate / 5);
+    const fading = await heard(page, off - 1024);
+    assert.ok(fading.step < 1.2 * 0.5 * 9 * 2 * Math.PI * 100 / rate + 0.01, `a click at the end: ${fading.step}`);
+    const later = await heard(page, off + rate / 10);
+    assert.equal(later.loudest, 0, 'sound after the key was pressed again');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('Escape ends the sound with the program', async () => {
+    const page = await browser.page({ url });
+    assert.ok(await waitForFrame(page, headlessFrame([])));
+    await page.click('#sound');
+    assert.ok((await waitForState(page, 5, 8, 0))?.worst < 1e-6);
+    await listen(page);
+    const rate = await page.evaluate(() => Module.sound.context.sampleRate);
+    await waitForHeard(page, rate / 10);
+    await page.focus('#screen');
+    await tap(page, KEYS.Escape);
+    await page.waitForFunction(() => document.body.classList.contains('ended'), { timeout: DEADLINE_MS });
+    const end = (await heard(page)).samples;
+    await waitForHeard(page, end + rate / 5);
+    assert.equal((await heard(page, end + rate / 10)).loudest, 0, 'sound after the program ended');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('the interval is named in the picture\'s name, the status and the large text', async () => {
+    const page = await browser.page({ url, hash: '#a=3&b=2&p=90' });
+    const read = () => page.evaluate(() => ({
+      label: document.getElementById('screen').getAttribute('aria-label'),
+      status: document.querySelector('[role="status"]').textContent,
+      large: document.getElementById('now').textContent,
+      size: parseFloat(getComputedStyle(document.getElementById('now')).fontSize),
+    }));
+    await page.waitForFunction(() => document.getElementById('now').textContent !== '', { timeout: DEADLINE_MS });
+    const first = await read();
+    assert.equal(first.label, 'a = 3, b = 2, fi_st = 90; 3:2 kwinta');
+    assert.equal(first.large, first.label);
+    assert.ok(first.size >= 24, `the large text is ${first.size}px`);
+    for (const [init, want] of [[KEYS.Left, 'a = 3, b = 1, fi_st = 90; 3:1 kwinta + oktawa'],
+      [KEYS.Up, 'a = 2, b = 1, fi_st = 90; 2:1 oktawa'], [KEYS.Right, 'a = 2, b = 2, fi_st = 90; 1:1 pryma']]) {
+      await tap(page, init);
+      await page.waitForFunction((w) => document.querySelector('[role="status"]').textContent === w,
+        { timeout: DEADLINE_MS }, want);
+      const now = await read();
+      assert.equal(now.label, want);
+      assert.equal(now.large, want);
+    }
+    await page.close();
+  });
+});
