@@ -107,7 +107,7 @@ fuzz-corpus: fuzz-build
 
 # Figures, printed and written to docs/performance.md (optimised build).
 bench:
-	@scripts/install-deps test gnuplot-nox
+	@scripts/install-deps test gnuplot-nox sox
 	$(MAKE) --no-print-directory web
 	@$(MAKE) --no-print-directory web/node_modules/.installed
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON \

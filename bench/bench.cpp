@@ -4,6 +4,7 @@
 //  1. one frame after a key against one bare clear of 640x480 32-bit pixels
 //  2. lissajous-snapshot writing a PNG against gnuplot drawing the same curve
 //  2b. a 361-frame phase sweep as an animated GIF against gnuplot's gif animate
+//  2c. a 10 s WAV of a state against sox's two sines, and the sweep as WAV
 //  3. key press to new frame on screen, and start-up to first frame, under Xvfb
 //  4. CPU while waiting for a key, and peak memory
 //  5. the web page in Chromium: start-up, size, frame time, key latency, idle
@@ -11,6 +12,7 @@
 // 640x480 picture are measured in the same run as baselines.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +20,7 @@
 extern char **environ;
 
 #include <algorithm>
+#include <filesystem>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -201,6 +204,17 @@ int main(int argc, char **argv) {
     std::remove(gp_gif.c_str());
     std::remove(gif.c_str());
 
+    // 2c. Sound: 10 s of 3, 2 against sox's 300 Hz and 200 Hz, alternating;
+    // the sweep as WAV against the same sweep as GIF (above).
+    const std::string wav = png + ".wav";
+    std::vector<double> wav_ours, wav_sox, sweep_wav;
+    for (int i = 0; i < 15; ++i) {
+        wav_ours.push_back(run_ms({bin_dir + "/lissajous-snapshot", "-a", "3", "-b", "2", "--seconds", "10", "-o", wav}));
+        wav_sox.push_back(run_ms({"/usr/bin/sox", "-n", "-r", "48000", "-c", "2", wav, "synth", "10", "sine", "300", "sine", "200"}));
+    }
+    for (int i = 0; i < 5; ++i) sweep_wav.push_back(run_ms({bin_dir + "/lissajous-snapshot", "--animate", "-p", "360", "-o", wav}));
+    std::remove(wav.c_str());
+
     // 3 and 4 in a real window, on a screen with room for it at 2x.
     Xvfb x(2560, 1600);
     XView view(x.display());
@@ -232,6 +246,38 @@ int main(int argc, char **argv) {
         m_xlib.push_back(r.peak_kb);
         c.reset();
     }
+
+    // The same with LISSAJOUS_SOUND=1, playing into a sound server of the
+    // bench's own whose sink plays to nowhere (or SDL's disk driver into
+    // /dev/null where there is no PulseAudio).
+    const std::string pulse_dir = "/tmp/lissajous-bench-pulse-" + std::to_string(getpid());
+    std::vector<std::string> sound_env = {"LISSAJOUS_SOUND=1", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/dev/null"};
+    std::unique_ptr<Child> pulse;
+    const char *sound_out = "SDL's disk driver into /dev/null";
+    if (access("/usr/bin/pulseaudio", X_OK) == 0) {
+        mkdir(pulse_dir.c_str(), 0700);
+        std::vector<std::string> env = this_env();
+        env.insert(env.end(), {"HOME=" + pulse_dir, "XDG_RUNTIME_DIR=" + pulse_dir, "PULSE_RUNTIME_PATH=" + pulse_dir});
+        pulse = std::make_unique<Child>(
+            std::vector<std::string>{"/usr/bin/pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+                                     "--disable-shm=yes", "-L", "module-null-sink sink_name=nowhere", "-L",
+                                     "module-native-protocol-unix socket=" + pulse_dir + "/native auth-anonymous=1"},
+            env);
+        for (const auto t = Clock::now(); access((pulse_dir + "/native").c_str(), F_OK) != 0 && ms_since(t) < 10000;)
+            std::this_thread::sleep_for(milliseconds(10));
+        sound_env = {"LISSAJOUS_SOUND=1", "SDL_AUDIODRIVER=pulseaudio", "PULSE_SERVER=unix:" + pulse_dir + "/native"};
+        sound_out = "PulseAudio, a null sink";
+    }
+    std::vector<double> s_sound;
+    std::vector<long> m_sound;
+    for (int i = 0; i < 7; ++i) {
+        std::unique_ptr<Child> c;
+        const Window r = start(view, x.display(), bin_dir + "/lissajous", kCaption, ours_shown, c, sound_env);
+        s_sound.push_back(r.start_ms);
+        m_sound.push_back(r.peak_kb);
+    }
+    pulse.reset();
+    std::filesystem::remove_all(pulse_dir);
 
     // Key press to frame: the phase digits change with every press.
     std::unique_ptr<Child> app;
@@ -298,6 +344,12 @@ int main(int argc, char **argv) {
     std::snprintf(row, sizeof row, "| the same sweep as the 321×321 icon | %.0f ms, %.2f MB | | | |\n",
                   median(sweep_icon), icon_bytes / 1e6);
     t << row;
+    std::snprintf(row, sizeof row, "| 10 s of 3, 2 as 48 kHz 16-bit stereo WAV, whole process | %.1f ms | sox, 300 Hz and 200 Hz sines: %.1f ms | %.2f | ≤ 1 |\n",
+                  median(wav_ours), median(wav_sox), median(wav_ours) / median(wav_sox));
+    t << row;
+    std::snprintf(row, sizeof row, "| the 361-frame sweep as WAV (14.4 s) | %.1f ms | the same sweep as GIF: %.0f ms | %.3f | |\n",
+                  median(sweep_wav), median(sweep), median(sweep_wav) / median(sweep));
+    t << row;
     std::snprintf(row, sizeof row, "| key press to new frame on screen | median %.2f ms, p99 %.2f ms | | | p99 < 2 ms |\n",
                   median(latency), percentile(latency, 0.99));
     t << row;
@@ -311,6 +363,13 @@ int main(int argc, char **argv) {
     t << row;
     std::snprintf(row, sizeof row, "| peak memory | %.1f MB | SDL2 defaults: %.1f MB; Xlib: %.1f MB | %.2f of SDL2; %.2f of Xlib | ≤ 0.2 of SDL2 |\n",
                   mo, ms, mx, mo / ms, mo / mx);
+    t << row;
+    const double msnd = median(std::vector<double>(m_sound.begin(), m_sound.end())) / 1024.0;
+    std::snprintf(row, sizeof row, "| start to first frame, with `LISSAJOUS_SOUND=1` (%s) | %.1f ms | without: %.1f ms | %.2f | |\n",
+                  sound_out, median(s_sound), so, median(s_sound) / so);
+    t << row;
+    std::snprintf(row, sizeof row, "| peak memory, with `LISSAJOUS_SOUND=1` | %.1f MB | without: %.1f MB | %.2f | |\n", msnd, mo,
+                  msnd / mo);
     t << row;
     std::snprintf(row, sizeof row, "| the snapshot at `--scale 4` (2560×1920) | %.1f ms | at 1×: %.1f ms | %.2f | |\n",
                   median(snap4), median(snap), median(snap4) / median(snap));

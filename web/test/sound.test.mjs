@@ -74,10 +74,11 @@ function listen(page) {
     const ctx = Module.sound.context;
     await ctx.audioWorklet.addModule('/heard.js');
     const tap = new AudioWorkletNode(ctx, 'heard', { numberOfInputs: 1, numberOfOutputs: 0 });
-    window.heard = { left: [], right: [], next: -1, gaps: [] };
+    window.heard = { left: [], right: [], next: -1, gaps: [], blocks: [] };
     tap.port.onmessage = (e) => {
       const [frame, left, right] = e.data;
       if (heard.next >= 0 && frame !== heard.next) heard.gaps.push(heard.left.length);
+      heard.blocks.push([heard.left.length, frame]);
       heard.next = frame + left.length;
       heard.left.push(...left);
       heard.right.push(...right);
@@ -115,6 +116,28 @@ async function waitForHeard(page, samples) {
 }
 
 const gcd = (x, y) => (y ? gcd(y, x % y) : x);
+
+// Once the sound is turned off: it fades with no click, is silent 40 ms
+// later, and the context goes to sleep.
+async function expectFadedToSleep(page, rate, after) {
+  const offAt = await page.evaluate(() => Module.sound.context.currentTime);
+  await page.waitForFunction(() => Module.sound.context.state === 'suspended', { timeout: DEADLINE_MS });
+  // All that was rendered until it slept, as the tap's messages arrive.
+  const rendered = await page.evaluate(() => Math.floor(Module.sound.context.currentTime * Module.sound.context.sampleRate));
+  await page.waitForFunction((f) => heard.next >= f - 128, { timeout: DEADLINE_MS }, rendered);
+  // The recording's index of the frame 40 ms after the key.
+  const silentFrom = await page.evaluate((t, rate) => {
+    const frame = Math.round(t * rate) + Math.round(0.04 * rate);
+    let index = 0;
+    for (const [i, f] of heard.blocks) if (f <= frame) index = i + (frame - f);
+    return index;
+  }, offAt, rate);
+  const tail = await heard(page, silentFrom);
+  assert.ok(tail.samples > silentFrom, `the context slept before it was silent (${tail.samples} of ${silentFrom})`);
+  assert.equal(tail.loudest, 0, `sound after ${after}`);
+  const fading = await heard(page, Math.max(0, silentFrom - rate / 10));
+  assert.ok(fading.step < 1.2 * 0.5 * 10 * 2 * Math.PI * 100 / rate + 0.01, `a click as it stopped: ${fading.step}`);
+}
 
 describe('the page heard', () => {
   test('silent until pressed, the figure\'s samples after, following the keys, silent when off', async () => {
@@ -155,15 +178,10 @@ describe('the page heard', () => {
     // Two voices at most, their gains adding up to one: never louder.
     assert.ok(across.loudest <= 0.5 + 1e-3, `louder than the figure: ${across.loudest}`);
 
-    // Off: silence, after a fade.
+    // Off: a fade, silence, and the context asleep.
     await page.click('#sound');
     assert.equal(await key(), 'false');
-    const off = (await heard(page)).samples;
-    await waitForHeard(page, off + rate / 5);
-    const fading = await heard(page, off - 1024);
-    assert.ok(fading.step < 1.2 * 0.5 * 9 * 2 * Math.PI * 100 / rate + 0.01, `a click at the end: ${fading.step}`);
-    const later = await heard(page, off + rate / 10);
-    assert.equal(later.loudest, 0, 'sound after the key was pressed again');
+    await expectFadedToSleep(page, rate, 'the key was pressed again');
     assert.deepEqual(page.errors, []);
     await page.close();
   });
@@ -179,9 +197,7 @@ describe('the page heard', () => {
     await page.focus('#screen');
     await tap(page, KEYS.Escape);
     await page.waitForFunction(() => document.body.classList.contains('ended'), { timeout: DEADLINE_MS });
-    const end = (await heard(page)).samples;
-    await waitForHeard(page, end + rate / 5);
-    assert.equal((await heard(page, end + rate / 10)).loudest, 0, 'sound after the program ended');
+    await expectFadedToSleep(page, rate, 'the program ended');
     assert.deepEqual(page.errors, []);
     await page.close();
   });
