@@ -117,10 +117,15 @@ async function waitForHeard(page, samples) {
 
 const gcd = (x, y) => (y ? gcd(y, x % y) : x);
 
-// Once the sound is turned off: it fades with no click, is silent 40 ms
-// later, and the context goes to sleep.
-async function expectFadedToSleep(page, rate, after) {
-  const offAt = await page.evaluate(() => Module.sound.context.currentTime);
+// Turns the sound off by its key or by Escape, then expects it to fade with
+// no click, to be silent 40 ms after, and the context to go to sleep.
+async function expectFadedToSleep(page, rate, by) {
+  const offAt = await page.evaluate((by) => {
+    const t = Module.sound.context.currentTime;
+    if (by === 'Escape') document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
+    else document.getElementById('sound').click();
+    return t;
+  }, by);
   await page.waitForFunction(() => Module.sound.context.state === 'suspended', { timeout: DEADLINE_MS });
   // All that was rendered until it slept, as the tap's messages arrive.
   const rendered = await page.evaluate(() => Math.floor(Module.sound.context.currentTime * Module.sound.context.sampleRate));
@@ -134,7 +139,7 @@ async function expectFadedToSleep(page, rate, after) {
   }, offAt, rate);
   const tail = await heard(page, silentFrom);
   assert.ok(tail.samples > silentFrom, `the context slept before it was silent (${tail.samples} of ${silentFrom})`);
-  assert.equal(tail.loudest, 0, `sound after ${after}`);
+  assert.equal(tail.loudest, 0, `sound after ${by}`);
   const fading = await heard(page, Math.max(0, silentFrom - rate / 10));
   assert.ok(fading.step < 1.2 * 0.5 * 10 * 2 * Math.PI * 100 / rate + 0.01, `a click as it stopped: ${fading.step}`);
 }
@@ -179,9 +184,8 @@ describe('the page heard', () => {
     assert.ok(across.loudest <= 0.5 + 1e-3, `louder than the figure: ${across.loudest}`);
 
     // Off: a fade, silence, and the context asleep.
-    await page.click('#sound');
+    await expectFadedToSleep(page, rate, 'the sound key');
     assert.equal(await key(), 'false');
-    await expectFadedToSleep(page, rate, 'the key was pressed again');
     assert.deepEqual(page.errors, []);
     await page.close();
   });
@@ -194,10 +198,8 @@ describe('the page heard', () => {
     await listen(page);
     const rate = await page.evaluate(() => Module.sound.context.sampleRate);
     await waitForHeard(page, rate / 10);
-    await page.focus('#screen');
-    await tap(page, KEYS.Escape);
-    await page.waitForFunction(() => document.body.classList.contains('ended'), { timeout: DEADLINE_MS });
-    await expectFadedToSleep(page, rate, 'the program ended');
+    await expectFadedToSleep(page, rate, 'Escape');
+    assert.ok(await page.evaluate(() => document.body.classList.contains('ended')), 'the program did not end');
     assert.deepEqual(page.errors, []);
     await page.close();
   });
