@@ -15,8 +15,10 @@ static int to_pixel(double v) {
     return static_cast<int>(v);
 }
 
-int calx(double x) { return to_pixel(x * 20.0 + x_s); }
-int caly(double y) { return to_pixel(y * -20.0 + y_s); }
+double screen_x(double x) { return x * 20.0 + x_s; }
+double screen_y(double y) { return y * -20.0 + y_s; }
+int calx(double x) { return to_pixel(screen_x(x)); }
+int caly(double y) { return to_pixel(screen_y(y)); }
 
 double maxx() { return x_s / 20.0; }
 double maxy() { return y_s / 20.0; }

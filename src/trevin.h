@@ -6,8 +6,10 @@
 extern int x_s;  // screen column of the world origin
 extern int y_s;  // screen row of the world origin
 
-int calx(double x);  // x * 20 + x_s, truncated toward zero
-int caly(double y);  // y * -20 + y_s, truncated toward zero
+double screen_x(double x);  // x * 20 + x_s, the column before truncation
+double screen_y(double y);  // y * -20 + y_s, the row before truncation
+int calx(double x);  // screen_x, truncated toward zero
+int caly(double y);  // screen_y, truncated toward zero
 double maxx();       // world x of the right edge while the origin is centred
 double maxy();       // world y of the top edge while the origin is centred
 

@@ -43,6 +43,10 @@ std::vector<unsigned char> keys_reaching(State to, State from = kStart);
 // runs the viewer more than once.
 void restart();
 
+// The colours a frame is drawn in (main.cpp): the axes, the panel, and the
+// curve, whose colour the help lines take after it.
+constexpr int kAxesColour = 8, kPanelColour = 11, kCurveColour = 14;
+
 // The window's caption.
 constexpr char kCaption[] = "Krzywe Lissajous z wykorzystaniem WinBGI i trevin";
 

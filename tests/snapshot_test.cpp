@@ -587,7 +587,7 @@ TEST(Sound, BadRequestsGetOneLineStatusTwoAndNoFile) {
     for (const char *name : {"x.jpg", "x.JPEG", "x.bmp", "x.webp", "x.tif", "x.tiff", "x.mp3", "x.ogg", "x.flac"}) {
         const Result r = snapshot({"-o", dir.path + "/" + name});
         EXPECT_EQ(r.status, 2) << name;
-        EXPECT_NE(r.output.find("it writes .png, .gif and .wav"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("it writes .png, .gif, .wav, .svg and .pdf"), std::string::npos) << r.output;
     }
     const Result png_anim = snapshot({"--animate", "-o", dir.path + "/z.png"});
     EXPECT_EQ(png_anim.status, 2) << png_anim.output;

@@ -13,8 +13,6 @@
 #include "viewer.h"
 
 constexpr int kW = 640, kH = 480;
-// The colours of a frame: the axes, the panel, the curve and the help lines.
-constexpr int kAxesColour = 8, kPanelColour = 11, kCurveColour = 14;
 
 using CallCounts = std::array<int, static_cast<std::size_t>(bgi::Op::Count)>;
 

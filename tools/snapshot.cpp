@@ -1,5 +1,5 @@
-// lissajous-snapshot - the viewer's frames as PNG, or all of them as an
-// animated GIF, or the figure as sound (WAV), without a display.
+// lissajous-snapshot - the viewer's frames as PNG, SVG or PDF, or all of
+// them as an animated GIF, or the figure as sound (WAV), without a display.
 //
 // The viewer runs in this process on the headless backend: the parameters
 // become the key presses that reach them, played through its own key loop,
@@ -22,31 +22,40 @@
 #include <vector>
 
 #include "gif.h"
+#include "graphics.h"
 #include "sound.h"
 #include "wav.h"
 #include "headless.h"
 #include "headless_png.h"
+#include "keys.h"
+#include "trevin.h"
+#include "vector.h"
 #include "viewer.h"
 
 namespace {
 
 const char kUsage[] =
-    "usage: lissajous-snapshot [--from A,B,P] [-a N] [-b N] [-p DEGREES] [--icon] [--scale N] [-o FILE]\n"
-    "       lissajous-snapshot --keys [--from A,B,P] [--icon] [--scale N] [-o FILE] < CODES\n"
-    "       lissajous-snapshot --animate [--delay MS] [--from A,B,P] [--icon] [--scale N]\n"
+    "usage: lissajous-snapshot [--from A,B,P] [-a N] [-b N] [-p DEGREES] [--icon] [--scale N]\n"
+    "                          [--paper] [-o FILE]\n"
+    "       lissajous-snapshot --keys [--from A,B,P] [--icon] [--scale N] [--paper] [-o FILE] < CODES\n"
+    "       lissajous-snapshot --animate [--delay MS] [--from A,B,P] [--icon] [--scale N] [--paper]\n"
     "                          [--keys | -a N -b N -p DEGREES] [-o FILE]\n"
     "       lissajous-snapshot [--animate | --keys] [-a N -b N -p DEGREES] [--rate HZ]\n"
     "                          [--seconds S] [--float] -o FILE.wav\n"
     "\n"
-    "Writes the frame the Lissajous viewer shows, as a PNG, to FILE or stdout\n"
-    "(not to a terminal); or the figure as stereo sound, left x and right y.\n"
+    "Writes the frame the Lissajous viewer shows, as a PNG (or SVG or PDF), to\n"
+    "FILE or stdout (not to a terminal); or the figure as stereo sound, left x\n"
+    "and right y.\n"
     "  -a N                 x multiplier, 1 to 10 (default 5)\n"
     "  -b N                 y multiplier, 1 to 10 (default 8)\n"
     "  -p, --phase=DEGREES  phase, 0 to 360 (default 0)\n"
     "  -o, --output=FILE    write to FILE instead of stdout (- is stdout); a file\n"
     "                       is replaced only once it is complete\n"
     "      --icon           write only the 321x321 square around the curve\n"
-    "      --scale=N        every pixel as an N x N block, 1 to 16 (default 1)\n"
+    "      --scale=N        every pixel as an N x N block, 1 to 16 (default 1);\n"
+    "                       not for SVG or PDF, which are sharp at any size\n"
+    "      --paper          for print: a white ground, the curve and the texts\n"
+    "                       black, the axes grey and their ticks white gaps\n"
     "      --from=A,B,P     start from a, b and the phase, reached silently;\n"
     "                       -a, -b and -p then default to these\n"
     "      --keys           play the key codes read from stdin (one byte each)\n"
@@ -55,9 +64,9 @@ const char kUsage[] =
     "      --animate        write every frame drawn, in order, as one looping GIF\n"
     "      --delay=MS       how long each frame shows, 20 to 655350 ms\n"
     "                       (default 40); only with --animate\n"
-    "      --format=NAME    png, gif or wav; otherwise FILE's extension tells\n"
-    "                       (.png, .gif, .wav), and a name without one is a PNG\n"
-    "                       (a GIF with --animate)\n"
+    "      --format=NAME    png, gif, wav, svg or pdf; otherwise FILE's extension\n"
+    "                       tells (.png, .gif, .wav, .svg, .pdf), and a name\n"
+    "                       without one is a PNG (a GIF with --animate)\n"
     "      --rate=HZ        WAV: samples a second, 8000 to 192000 (default 48000)\n"
     "      --seconds=S      WAV of a state: its length, up to 600 (default 1),\n"
     "                       rounded up to whole periods of the figure\n"
@@ -209,16 +218,16 @@ State parse_state(const char *text) {
                  static_cast<int>(parse_long("--from's phase", parts[2].c_str(), kLowest.fi_st, kHighest.fi_st))};
 }
 
-enum { kIcon = 256, kKeys, kAnimate, kDelay, kVersion, kScale, kFrom, kFormat, kRate, kSeconds, kFloat };
+enum { kIcon = 256, kKeys, kAnimate, kDelay, kVersion, kScale, kFrom, kFormat, kRate, kSeconds, kFloat, kPaper };
 
-enum class Format { Png, Gif, Wav };
+enum class Format { Png, Gif, Wav, Svg, Pdf };
+const char *const kFormatNames[] = {"png", "gif", "wav", "svg", "pdf"};
 
 // The format --format names, or status 2.
 Format named_format(const std::string &name) {
-    if (name == "png") return Format::Png;
-    if (name == "gif") return Format::Gif;
-    if (name == "wav") return Format::Wav;
-    usage_error("unknown format '" + name + "'; it writes png, gif and wav");
+    for (int i = 0; i < 5; ++i)
+        if (name == kFormatNames[i]) return static_cast<Format>(i);
+    usage_error("unknown format '" + name + "'; it writes png, gif, wav, svg and pdf");
 }
 
 // The format a file's name asks for: by its extension, or PNG (a GIF when
@@ -232,9 +241,10 @@ Format format_of(const char *path, bool animate) {
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == slash + 1) return plain;
     std::string ext = name.substr(dot + 1);
     for (char &c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == "png" || ext == "gif" || ext == "wav") return named_format(ext);
-    for (const char *other : {"jpg", "jpeg", "bmp", "webp", "tif", "tiff", "mp3", "ogg", "flac"})
-        if (ext == other) usage_error("cannot write ." + ext + "; it writes .png, .gif and .wav");
+    for (const char *known : kFormatNames)
+        if (ext == known) return named_format(ext);
+    for (const char *other : {"jpg", "jpeg", "bmp", "webp", "tif", "tiff", "mp3", "ogg", "flac", "eps", "ps"})
+        if (ext == other) usage_error("cannot write ." + ext + "; it writes .png, .gif, .wav, .svg and .pdf");
     return plain;
 }
 
@@ -246,6 +256,65 @@ double parse_seconds(const char *text) {
         !(v > 0 && v <= wav::kMaxSeconds))
         usage_error(std::string("option --seconds takes a length of more than 0 and up to 600, not '") + text + "'");
     return v;
+}
+
+// SOURCE_DATE_EPOCH for a document's date, or -1 for none.
+long long source_date() {
+    const char *v = std::getenv("SOURCE_DATE_EPOCH");
+    if (!v || !*v) return -1;
+    char *end = nullptr;
+    errno = 0;
+    const long long t = std::strtoll(v, &end, 10);
+    return *end || errno || t < 0 ? -1 : t;
+}
+
+// The help lines, as the trace sees them drawn in the curve's colour.
+std::vector<std::string> g_help;
+int g_traced_colour = 0;
+
+void collect_help(const bgi::Call &call) {
+    if (call.op == bgi::Op::Colour) g_traced_colour = call.v[0];
+    if (call.op == bgi::Op::Text && g_traced_colour == kCurveColour) g_help.push_back(bgi::utf8_from_cp1250(call.text));
+}
+
+// The frame just drawn, as vectors: the curve through the points that
+// rysuj_wykres draws, before they are truncated to pixels, and the axes
+// and texts of the same frame drawn again without the curve, by the
+// viewer's own parts as klatka calls them (the help lines in the colour the
+// curve leaves).
+vector::Figure figure_of_frame(bool icon, bool paper) {
+    vector::Figure f;
+    f.area = icon ? bgi::Rect{kIconLeft, kIconTop, kIconSide, kIconSide}
+                  : bgi::Rect{0, 0, bgi::headless::picture().w, bgi::headless::picture().h};
+    f.paper = paper;
+    f.curve_colour = kCurveColour;
+    auto at = [](double t) { return vector::Point{screen_x(fx(t)), screen_y(fy(t))}; };
+    const double dt = 0.01;  // as rysuj_wykres steps
+    f.curve.push_back(at(0));
+    for (double t = dt; t <= dt + 6.283185307179586; t += dt) f.curve.push_back(at(t));
+    g_help.clear();
+    bgi::headless::set_trace(collect_help);
+    cleardevice();
+    uklad(kAxesColour);
+    setcolor(kCurveColour);
+    opis();
+    bgi::headless::set_trace(nullptr);
+    f.help = g_help;
+    vector::add_pixels(f, bgi::headless::picture(), kAxesColour);
+    f.title = "a = " + std::to_string(::a) + ", b = " + std::to_string(::b) + ", fi_st = " + std::to_string(::fi_st);
+    return f;
+}
+
+// For print: the ground white, the curve and the texts black, the axes'
+// grey kept (their ticks, black in the window, become white gaps).
+bgi::Canvas on_paper(const bgi::Canvas &c, std::vector<std::uint8_t> &keep) {
+    keep.resize(static_cast<std::size_t>(c.w) * c.h);
+    for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x) {
+            const int v = c.px[static_cast<long long>(y) * c.stride + x] & 15;
+            keep[static_cast<std::size_t>(y) * c.w + x] = v == 0 ? 15 : v == kAxesColour ? kAxesColour : 0;
+        }
+    return bgi::Canvas{keep.data(), c.w, c.h, c.w};
 }
 
 }  // namespace
@@ -260,12 +329,12 @@ int main(int argc, char **argv) {
         {"scale", required_argument, nullptr, kScale},  {"from", required_argument, nullptr, kFrom},
         {"format", required_argument, nullptr, kFormat}, {"rate", required_argument, nullptr, kRate},
         {"seconds", required_argument, nullptr, kSeconds}, {"float", no_argument, nullptr, kFloat},
-        {nullptr, 0, nullptr, 0},
+        {"paper", no_argument, nullptr, kPaper},          {nullptr, 0, nullptr, 0},
     };
     long a = -1, b = -1, p = -1;  // -1: as the state started from
     State from = kStart;
     const char *out_path = nullptr;  // null: stdout
-    bool icon = false, scale_given = false, float32 = false;
+    bool icon = false, scale_given = false, float32 = false, paper = false;
     long delay = 40, scale = 1, rate = 48000;
     double seconds = 1;
     const char *format_name = nullptr;
@@ -292,6 +361,7 @@ int main(int argc, char **argv) {
             case kRate: rate = parse_long("--rate", optarg, wav::kMinRate, wav::kMaxRate), sound_given = true; break;
             case kSeconds: seconds = parse_seconds(optarg), sound_given = true; break;
             case kFloat: float32 = true, sound_given = true; break;
+            case kPaper: paper = true; break;
             case 'h': std::fputs(kUsage, stdout); return 0;
             case kVersion: std::puts("lissajous-snapshot " LISSAJOUS_VERSION); return 0;
             case ':': usage_error(std::string("option ") + name + " needs a value");
@@ -306,14 +376,20 @@ int main(int argc, char **argv) {
     if (optind < argc) usage_error(std::string("unexpected argument '") + argv[optind] + "'");
     const Format format = format_name ? named_format(format_name) : format_of(out_path, animate);
     const bool sound = format == Format::Wav;
+    const bool vectors = format == Format::Svg || format == Format::Pdf;
     if (keys && params) usage_error("--keys does not go with -a, -b or -p");
     if (delay_given && !animate) usage_error("--delay goes only with --animate");
     if (format == Format::Png && animate) usage_error("a PNG holds one frame; write --animate as .gif or .wav");
+    if (vectors && animate)
+        usage_error(std::string("an ") + (format == Format::Svg ? "SVG" : "PDF") +
+                    " holds one frame; write --animate as .gif or .wav");
+    if (vectors && scale_given) usage_error("--scale does not go with SVG or PDF, which are sharp at any size");
+    if (sound && paper) usage_error("--paper does not go with a WAV");
     if (sound && (scale_given || icon)) usage_error(std::string(icon ? "--icon" : "--scale") + " does not go with a WAV");
     if (!sound && sound_given) usage_error("--rate, --seconds and --float go only with a WAV");
     if (sound && (animate || keys) && seconds != 1)
         usage_error("--seconds goes with the WAV of a state; an animation's frames sound for --delay each");
-    static const char *const kNames[] = {"PNG", "GIF", "WAV"};
+    static const char *const kNames[] = {"PNG", "GIF", "WAV", "SVG", "PDF"};
     if (!out_path && isatty(STDOUT_FILENO))
         usage_error(std::string("will not write a ") + kNames[static_cast<int>(format)] +
                     " to a terminal; use -o FILE or a pipe");
@@ -341,6 +417,7 @@ int main(int argc, char **argv) {
     std::unique_ptr<wav::WavWriter> wave;
     std::unique_ptr<FigureSound> follower;
     std::vector<float> samples;
+    std::vector<std::uint8_t> light;  // a frame on paper
     long long sounded_ms = 0, sounded = 0;  // the frames' time so far, and the samples written for it
     int err = 0;
     bgi::headless::FrameHook each_frame;
@@ -368,7 +445,7 @@ int main(int argc, char **argv) {
                 sounded = upto;
                 if (wave->write(samples.data(), samples.size() / 2)) return true;
             } else {
-                const bgi::Canvas frame = shown(c, icon);
+                const bgi::Canvas frame = paper ? on_paper(shown(c, icon), light) : shown(c, icon);
                 if (!gif)
                     gif = std::make_unique<anim::GifWriter>(stream, frame.w, frame.h, static_cast<int>(scale));
                 if (gif->frame(frame, delay)) return true;
@@ -405,8 +482,14 @@ int main(int argc, char **argv) {
         }
         ok = ok && w.finish();
         if (!ok) out.fail(errno);
+    } else if (vectors) {
+        const vector::Figure figure = figure_of_frame(icon, paper);
+        std::FILE *f = out.open();
+        const bool ok = format == Format::Svg ? vector::write_svg(f, figure) : vector::write_pdf(f, figure, source_date());
+        if (!ok) out.fail(errno);
     } else {
-        const bgi::Canvas frame = shown(bgi::headless::picture(), icon);
+        const bgi::Canvas whole = shown(bgi::headless::picture(), icon);
+        const bgi::Canvas frame = paper ? on_paper(whole, light) : whole;
         std::FILE *f = out.open();
         if (format == Format::Gif) {
             anim::GifWriter one(f, frame.w, frame.h, static_cast<int>(scale));

@@ -1,0 +1,213 @@
+// vector.cpp - SVG as plain XML (one path for the curve, one for the axes,
+// one a colour for the glyphs), PDF through cairo's PDF surface.
+#include "vector.h"
+
+#include <cairo-pdf.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <map>
+
+namespace vector {
+namespace {
+
+// A length in user units: up to three decimals, no trailing zeros, so that
+// the same figure gives the same text everywhere.
+std::string num(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3f", v);
+    std::string s = buf;
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    if (s == "-0") s = "0";
+    return s;
+}
+
+std::string hex(unsigned rgb) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "#%06X", rgb & 0xFFFFFF);
+    return buf;
+}
+
+std::string xml(const std::string &text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string joined(const std::vector<std::string> &lines, const char *between) {
+    std::string out;
+    for (std::size_t i = 0; i < lines.size(); ++i) out += (i ? between : "") + lines[i];
+    return out;
+}
+
+// The blocks by colour, in the order of the colours.
+std::map<int, std::vector<Block>> by_colour(const std::vector<Block> &blocks) {
+    std::map<int, std::vector<Block>> out;
+    for (const Block &b : blocks) out[b.colour].push_back(b);
+    return out;
+}
+
+// A line along a block one unit wide: its centre line, from end to end.
+void line_ends(const Block &b, double *x0, double *y0, double *x1, double *y1) {
+    if (b.h == 1) {
+        *x0 = b.x, *x1 = b.x + b.w, *y0 = *y1 = b.y + 0.5;
+    } else {
+        *y0 = b.y, *y1 = b.y + b.h, *x0 = *x1 = b.x + 0.5;
+    }
+}
+
+}  // namespace
+
+void add_pixels(Figure &f, const bgi::Canvas &ground, int line_colour) {
+    const bgi::Rect a = f.area;
+    std::vector<Block> open, next;  // the runs of the row above, still growing
+    auto close = [&](const Block &b) { (b.colour == line_colour ? f.lines : f.blocks).push_back(b); };
+    for (int y = a.y; y < a.y + a.h; ++y) {
+        next.clear();
+        const std::uint8_t *row = ground.px + static_cast<long long>(y) * ground.stride;
+        for (int x = a.x; x < a.x + a.w;) {
+            const int c = row[x] & 15;
+            int end = x + 1;
+            while (end < a.x + a.w && (row[end] & 15) == c) ++end;
+            if (c != 0) next.push_back(Block{x, y, end - x, 1, c});
+            x = end;
+        }
+        // A run just below one of the same place and colour extends it.
+        std::size_t j = 0;
+        for (Block &b : next) {
+            while (j < open.size() && open[j].x < b.x) close(open[j++]);
+            if (j < open.size() && open[j].x == b.x && open[j].w == b.w && open[j].colour == b.colour) {
+                b.y = open[j].y;
+                b.h = open[j].h + 1;
+                ++j;
+            }
+        }
+        while (j < open.size()) close(open[j++]);
+        open.swap(next);
+    }
+    for (const Block &b : open) close(b);
+}
+
+unsigned rgb(const Figure &f, int colour) {
+    colour &= 15;
+    if (!f.paper) return bgi::kPalette[colour];
+    if (colour == 0) return 0xFFFFFF;               // the ground
+    if (colour == 8) return bgi::kPalette[8];       // grey stays grey
+    return 0x000000;                                // the curve and the texts
+}
+
+bool write_svg(std::FILE *out, const Figure &f) {
+    const bgi::Rect a = f.area;
+    std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    s += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(a.w) + "\" height=\"" +
+         std::to_string(a.h) + "\" viewBox=\"" + std::to_string(a.x) + " " + std::to_string(a.y) + " " +
+         std::to_string(a.w) + " " + std::to_string(a.h) + "\">\n";
+    s += "<title>" + xml(f.title) + "</title>\n";
+    s += "<desc xml:lang=\"pl\">" + xml(joined(f.help, "\n")) + "</desc>\n";
+    s += "<rect x=\"" + std::to_string(a.x) + "\" y=\"" + std::to_string(a.y) + "\" width=\"" + std::to_string(a.w) +
+         "\" height=\"" + std::to_string(a.h) + "\" fill=\"" + hex(rgb(f, 0)) + "\"/>\n";
+    for (const auto &[colour, lines] : by_colour(f.lines)) {
+        s += "<path id=\"axes\" fill=\"none\" stroke=\"" + hex(rgb(f, colour)) + "\" stroke-width=\"1\" d=\"";
+        for (const Block &b : lines) {
+            double x0, y0, x1, y1;
+            line_ends(b, &x0, &y0, &x1, &y1);
+            s += "M" + num(x0) + " " + num(y0) + (b.h == 1 ? "h" + num(x1 - x0) : "v" + num(y1 - y0));
+        }
+        s += "\"/>\n";
+    }
+    if (!f.curve.empty()) {
+        s += "<path id=\"curve\" fill=\"none\" stroke=\"" + hex(rgb(f, f.curve_colour)) +
+             "\" stroke-width=\"1\" stroke-linejoin=\"round\" d=\"M";
+        for (std::size_t i = 0; i < f.curve.size(); ++i)
+            s += (i == 1 ? "L" : i ? " " : "") + num(f.curve[i].x) + " " + num(f.curve[i].y);
+        s += "\"/>\n";
+    }
+    for (const auto &[colour, blocks] : by_colour(f.blocks)) {
+        s += "<path id=\"text-" + std::to_string(colour) + "\" fill=\"" + hex(rgb(f, colour)) + "\" d=\"";
+        for (const Block &b : blocks)
+            s += "M" + std::to_string(b.x) + " " + std::to_string(b.y) + "h" + std::to_string(b.w) + "v" +
+                 std::to_string(b.h) + "h-" + std::to_string(b.w) + "z";
+        s += "\"/>\n";
+    }
+    s += "</svg>\n";
+    errno = 0;
+    return std::fwrite(s.data(), 1, s.size(), out) == s.size();
+}
+
+namespace {
+
+cairo_status_t write_out(void *closure, const unsigned char *data, unsigned int length) {
+    return std::fwrite(data, 1, length, static_cast<std::FILE *>(closure)) == length ? CAIRO_STATUS_SUCCESS
+                                                                                   : CAIRO_STATUS_WRITE_ERROR;
+}
+
+void set_rgb(cairo_t *cr, unsigned rgb) {
+    cairo_set_source_rgb(cr, ((rgb >> 16) & 255) / 255.0, ((rgb >> 8) & 255) / 255.0, (rgb & 255) / 255.0);
+}
+
+}  // namespace
+
+bool write_pdf(std::FILE *out, const Figure &f, long long source_date) {
+    const bgi::Rect a = f.area;
+    errno = 0;
+    cairo_surface_t *surface = cairo_pdf_surface_create_for_stream(write_out, out, a.w, a.h);
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, f.title.c_str());
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_SUBJECT, joined(f.help, "; ").c_str());
+    // The creation date is the build's (SOURCE_DATE_EPOCH), or none at all:
+    // the same figure gives the same bytes.
+    char date[32] = "";
+    if (source_date >= 0) {
+        const std::time_t t = static_cast<std::time_t>(source_date);
+        std::tm tm{};
+        gmtime_r(&t, &tm);
+        std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    }
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, date);
+    cairo_t *cr = cairo_create(surface);
+    cairo_translate(cr, -a.x, -a.y);
+    set_rgb(cr, rgb(f, 0));
+    cairo_rectangle(cr, a.x, a.y, a.w, a.h);
+    cairo_fill(cr);
+    cairo_set_line_width(cr, 1);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    for (const auto &[colour, lines] : by_colour(f.lines)) {
+        for (const Block &b : lines) {
+            double x0, y0, x1, y1;
+            line_ends(b, &x0, &y0, &x1, &y1);
+            cairo_move_to(cr, x0, y0);
+            cairo_line_to(cr, x1, y1);
+        }
+        set_rgb(cr, rgb(f, colour));
+        cairo_stroke(cr);
+    }
+    if (!f.curve.empty()) {
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_move_to(cr, f.curve[0].x, f.curve[0].y);
+        for (std::size_t i = 1; i < f.curve.size(); ++i) cairo_line_to(cr, f.curve[i].x, f.curve[i].y);
+        set_rgb(cr, rgb(f, f.curve_colour));
+        cairo_stroke(cr);
+    }
+    for (const auto &[colour, blocks] : by_colour(f.blocks)) {
+        for (const Block &b : blocks) cairo_rectangle(cr, b.x, b.y, b.w, b.h);
+        set_rgb(cr, rgb(f, colour));
+        cairo_fill(cr);
+    }
+    cairo_show_page(cr);
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    const bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    if (!ok && !errno) errno = EIO;
+    return ok;
+}
+
+}  // namespace vector
