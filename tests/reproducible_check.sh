@@ -39,11 +39,16 @@ for f in dist/lissajous_*_amd64.deb dist/lissajous-*-windows-x86_64.zip dist/SHA
 done
 # What the snapshot tool writes, by each build, at another time and zone.
 for d in "$one" "$two"; do
-    TZ=Pacific/Auckland "$d/build-package/lissajous-snapshot" --float -a 3 -b 2 -p 90 -o "$d.wav" ||
-        { echo "FAIL: the snapshot tool in $d" >&2; failed=1; }
+    for f in float.wav svg pdf; do
+        [ "$f" = float.wav ] && float=--float || float=
+        TZ=Pacific/Auckland "$d/build-package/lissajous-snapshot" $float -a 3 -b 2 -p 90 -o "$d.$f" ||
+            { echo "FAIL: the snapshot tool in $d" >&2; failed=1; }
+    done
     sleep 1
 done
-cmp -s "$one.wav" "$two.wav" || { echo "FAIL: the WAV differs between two runs" >&2; failed=1; }
+for f in float.wav svg pdf; do
+    cmp -s "$one.$f" "$two.$f" || { echo "FAIL: the $f differs between two runs" >&2; failed=1; }
+done
 (cd "$one/dist" && sha256sum -c --quiet SHA256SUMS) || { echo "FAIL: sha256sum -c SHA256SUMS" >&2; failed=1; }
 [ $failed -eq 0 ] || exit 1
-echo "reproducible: the .deb, the zip, SHA256SUMS, the page and a WAV are bit-identical"
+echo "reproducible: the .deb, the zip, SHA256SUMS, the page, a WAV, an SVG and a PDF are bit-identical"
