@@ -317,6 +317,31 @@ TEST(Paper, EveryPixelOfThePngAndTheAnimationMapsExactly) {
     }
 }
 
+// WCAG's contrast ratio of two colours.
+double contrast(unsigned one, unsigned two) {
+    auto luminance = [](unsigned rgb) {
+        double sum = 0;
+        const double weight[3] = {0.0722, 0.7152, 0.2126};  // blue, green, red
+        for (int i = 0; i < 3; ++i) {
+            const double c = (rgb >> (8 * i) & 255) / 255.0;
+            sum += weight[i] * (c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+        }
+        return sum;
+    };
+    const double a = luminance(one), b = luminance(two);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// On a projector and on paper, the curve, the axes and the texts stand out
+// from their ground by at least WCAG's 3:1 for graphics and large text.
+TEST(Contrast, TheFramesColoursAgainstTheirGround) {
+    for (int colour : {kAxesColour, kPanelColour, kCurveColour}) {
+        EXPECT_GE(contrast(bgi::kPalette[colour], bgi::kPalette[0]), 3.0) << "colour " << colour << " on black";
+        EXPECT_GE(contrast(bgi::kPalette[paper_index(static_cast<std::uint8_t>(colour))], 0xFFFFFF), 3.0)
+            << "colour " << colour << " on paper";
+    }
+}
+
 TEST(Vector, BadRequestsGetOneLineStatusTwoAndNoFile) {
     Folder dir;
     const std::vector<std::vector<std::string>> cases = {

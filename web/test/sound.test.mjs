@@ -120,12 +120,18 @@ const gcd = (x, y) => (y ? gcd(y, x % y) : x);
 // Turns the sound off by its key or by Escape, then expects it to fade with
 // no click, to be silent 40 ms after, and the context to go to sleep.
 async function expectFadedToSleep(page, rate, by) {
+  // The context's time just after the page has acted on it: a listener of
+  // our own, after the page's.
   const offAt = await page.evaluate((by) => {
-    const t = Module.sound.context.currentTime;
+    let t = -1;
+    const target = by === 'Escape' ? document : document.getElementById('sound');
+    const type = by === 'Escape' ? 'keydown' : 'click';
+    target.addEventListener(type, () => { t = Module.sound.context.currentTime; }, { once: true });
     if (by === 'Escape') document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
     else document.getElementById('sound').click();
     return t;
   }, by);
+  assert.ok(offAt >= 0, 'the off was not seen');
   await page.waitForFunction(() => Module.sound.context.state === 'suspended', { timeout: DEADLINE_MS });
   // All that was rendered until it slept, as the tap's messages arrive.
   const rendered = await page.evaluate(() => Math.floor(Module.sound.context.currentTime * Module.sound.context.sampleRate));
