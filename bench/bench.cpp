@@ -5,6 +5,7 @@
 //  2. lissajous-snapshot writing a PNG against gnuplot drawing the same curve
 //  2b. a 361-frame phase sweep as an animated GIF against gnuplot's gif animate
 //  2c. a 10 s WAV of a state against sox's two sines, and the sweep as WAV
+//  2d. the frame as SVG and PDF against gnuplot's svg and pdfcairo terminals
 //  3. key press to new frame on screen, and start-up to first frame, under Xvfb
 //  4. CPU while waiting for a key, and peak memory
 //  5. the web page in Chromium: start-up, size, frame time, key latency, idle
@@ -215,6 +216,28 @@ int main(int argc, char **argv) {
     for (int i = 0; i < 5; ++i) sweep_wav.push_back(run_ms({bin_dir + "/lissajous-snapshot", "--animate", "-p", "360", "-o", wav}));
     std::remove(wav.c_str());
 
+    // 2d. Vectors against gnuplot's svg and pdfcairo terminals drawing the
+    // same curve, set up as for the PNG, alternating.
+    struct VectorRow {
+        const char *name, *terminal;
+        std::vector<double> ours, theirs;
+        double our_bytes = 0, their_bytes = 0;
+    } vectors[] = {{"svg", "svg size 640,480"}, {"pdf", "pdfcairo size 640/72.0,480/72.0"}};
+    for (VectorRow &v : vectors) {
+        const std::string doc = png + "." + v.name, script = doc + ".gp";
+        std::ofstream(script) << "set terminal " << v.terminal << "\nset output '" << doc
+                              << "'\nset parametric\nset samples 629\nset trange [0:6.29]\n"
+                                 "unset key\nplot 8*sin(5*t), 8*sin(8*t)\n";
+        for (int i = 0; i < 15; ++i) {
+            v.ours.push_back(run_ms({bin_dir + "/lissajous-snapshot", "-o", doc}));
+            v.our_bytes = file_size(doc);
+            v.theirs.push_back(run_ms({"/usr/bin/gnuplot", script}));
+            v.their_bytes = file_size(doc);
+        }
+        std::remove(script.c_str());
+        std::remove(doc.c_str());
+    }
+
     // 3 and 4 in a real window, on a screen with room for it at 2x.
     Xvfb x(2560, 1600);
     XView view(x.display());
@@ -344,6 +367,15 @@ int main(int argc, char **argv) {
     std::snprintf(row, sizeof row, "| the same sweep as the 321×321 icon | %.0f ms, %.2f MB | | | |\n",
                   median(sweep_icon), icon_bytes / 1e6);
     t << row;
+    for (const VectorRow &v : vectors) {
+        const char *upper = v.name[0] == 's' ? "SVG" : "PDF";
+        std::snprintf(row, sizeof row, "| snapshot to %s, whole process | %.1f ms | gnuplot `%s`, same curve: %.1f ms | %.3f | ≤ 0.2 |\n",
+                      upper, median(v.ours), v.terminal, median(v.theirs), median(v.ours) / median(v.theirs));
+        t << row;
+        std::snprintf(row, sizeof row, "| size of that %s | %.1f KB | gnuplot's: %.1f KB | %.2f | ≤ 1 |\n", upper,
+                      v.our_bytes / 1024, v.their_bytes / 1024, v.our_bytes / v.their_bytes);
+        t << row;
+    }
     std::snprintf(row, sizeof row, "| 10 s of 3, 2 as 48 kHz 16-bit stereo WAV, whole process | %.1f ms | sox, 300 Hz and 200 Hz sines: %.1f ms | %.2f | ≤ 1 |\n",
                   median(wav_ours), median(wav_sox), median(wav_ours) / median(wav_sox));
     t << row;

@@ -29,8 +29,9 @@ else()
   # What the binaries link, as dpkg-shlibdeps finds it.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   # On Wayland, SDL draws the window's frame through libdecor's plugin; without
-  # it libdecor prints to the console.
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libdecor-0-plugin-1-cairo")
+  # it libdecor prints to the console. The snapshot tool opens libsndfile and
+  # libcairo when it writes WAV or PDF, which dpkg-shlibdeps cannot see.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libdecor-0-plugin-1-cairo, libsndfile1, libcairo2")
   # CPack puts the summary first and indents these lines itself.
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Draws the curve x(t) = A sin(a t + phi), y(t) = B sin(b t) in a 640x480
 window over a pair of axes with unit ticks, with the current parameters

@@ -317,6 +317,25 @@ TEST(Paper, EveryPixelOfThePngAndTheAnimationMapsExactly) {
     }
 }
 
+// libsndfile and libcairo are opened only for their formats: a broken one
+// fails that format with one line and no file, and no other format.
+TEST(Vector, AFormatsLibraryThatCannotBeOpenedFailsOnlyThatFormat) {
+    Folder dir;
+    const std::string libs = dir.path + "/libs";
+    ASSERT_EQ(run({"/bin/mkdir", libs}).status, 0);
+    for (const char *lib : {"libsndfile.so.1", "libcairo.so.2"}) std::ofstream(libs + "/" + lib) << "not a library\n";
+    const std::vector<std::string> broken = {"LD_LIBRARY_PATH=" + libs};
+    for (const char *name : {"x.wav", "x.pdf"}) {
+        const Result r = run({SNAPSHOT_BIN, "-o", dir.path + "/" + name}, broken);
+        EXPECT_EQ(r.status, 1) << name << ": " << r.output;
+        EXPECT_EQ(r.output.rfind("lissajous-snapshot: cannot write a ", 0), 0u) << r.output;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+        EXPECT_FALSE(std::ifstream(dir.path + "/" + name).good()) << name;
+    }
+    for (const char *name : {"x.png", "x.svg", "x.gif"})
+        EXPECT_EQ(run({SNAPSHOT_BIN, "-o", dir.path + "/" + name}, broken).status, 0) << name;
+}
+
 // WCAG's contrast ratio of two colours.
 double contrast(unsigned one, unsigned two) {
     auto luminance = [](unsigned rgb) {

@@ -394,6 +394,14 @@ int main(int argc, char **argv) {
         usage_error(std::string("will not write a ") + kNames[static_cast<int>(format)] +
                     " to a terminal; use -o FILE or a pipe");
 
+    // The library of the format, before anything is written.
+    std::string missing;
+    if ((sound && !wav::available(&missing)) || (format == Format::Pdf && !vector::pdf_available(&missing))) {
+        std::fprintf(stderr, "lissajous-snapshot: cannot write a %s: %s\n", kNames[static_cast<int>(format)],
+                     missing.c_str());
+        return 1;
+    }
+
     if (keys && isatty(STDIN_FILENO))
         std::fputs("lissajous-snapshot: reading key codes from the terminal until end of input (Ctrl+D)\n", stderr);
 

@@ -4,6 +4,8 @@
 
 #include <cairo-pdf.h>
 
+#include "lazy.h"
+
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -145,23 +147,50 @@ bool write_svg(std::FILE *out, const Figure &f) {
 
 namespace {
 
+#define CAIRO_CALLS(X)                                                                                        \
+    X(cairo_pdf_surface_create_for_stream) X(cairo_pdf_surface_set_metadata) X(cairo_create)               \
+    X(cairo_translate) X(cairo_set_source_rgb) X(cairo_rectangle) X(cairo_fill) X(cairo_set_line_width)     \
+    X(cairo_set_line_cap) X(cairo_set_line_join) X(cairo_move_to) X(cairo_line_to) X(cairo_stroke)          \
+    X(cairo_show_page) X(cairo_destroy) X(cairo_surface_finish) X(cairo_surface_status)                     \
+    X(cairo_surface_destroy)
+
+// libcairo, opened for the first PDF.
+struct Cairo {
+    LazyLibrary library{"libcairo.so.2"};
+    bool found = true;
+    CAIRO_CALLS(LAZY_MEMBER)
+    Cairo() { CAIRO_CALLS(LAZY_FIND) }
+};
+
+Cairo &cairo() {
+    static Cairo c;
+    return c;
+}
+
 cairo_status_t write_out(void *closure, const unsigned char *data, unsigned int length) {
     return std::fwrite(data, 1, length, static_cast<std::FILE *>(closure)) == length ? CAIRO_STATUS_SUCCESS
                                                                                    : CAIRO_STATUS_WRITE_ERROR;
 }
 
 void set_rgb(cairo_t *cr, unsigned rgb) {
-    cairo_set_source_rgb(cr, ((rgb >> 16) & 255) / 255.0, ((rgb >> 8) & 255) / 255.0, (rgb & 255) / 255.0);
+    cairo().cairo_set_source_rgb(cr, ((rgb >> 16) & 255) / 255.0, ((rgb >> 8) & 255) / 255.0, (rgb & 255) / 255.0);
 }
 
 }  // namespace
 
+bool pdf_available(std::string *why) {
+    if (!cairo().found) *why = cairo().library.error();
+    return cairo().found;
+}
+
 bool write_pdf(std::FILE *out, const Figure &f, long long source_date) {
+    const Cairo &c = cairo();
+    if (!c.found) return false;
     const bgi::Rect a = f.area;
     errno = 0;
-    cairo_surface_t *surface = cairo_pdf_surface_create_for_stream(write_out, out, a.w, a.h);
-    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, f.title.c_str());
-    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_SUBJECT, joined(f.help, "; ").c_str());
+    cairo_surface_t *surface = c.cairo_pdf_surface_create_for_stream(write_out, out, a.w, a.h);
+    c.cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, f.title.c_str());
+    c.cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_SUBJECT, joined(f.help, "; ").c_str());
     // The creation date is the build's (SOURCE_DATE_EPOCH), or none at all:
     // the same figure gives the same bytes.
     char date[32] = "";
@@ -171,41 +200,41 @@ bool write_pdf(std::FILE *out, const Figure &f, long long source_date) {
         gmtime_r(&t, &tm);
         std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%SZ", &tm);
     }
-    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, date);
-    cairo_t *cr = cairo_create(surface);
-    cairo_translate(cr, -a.x, -a.y);
+    c.cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, date);
+    cairo_t *cr = c.cairo_create(surface);
+    c.cairo_translate(cr, -a.x, -a.y);
     set_rgb(cr, rgb(f, 0));
-    cairo_rectangle(cr, a.x, a.y, a.w, a.h);
-    cairo_fill(cr);
-    cairo_set_line_width(cr, 1);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    c.cairo_rectangle(cr, a.x, a.y, a.w, a.h);
+    c.cairo_fill(cr);
+    c.cairo_set_line_width(cr, 1);
+    c.cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
     for (const auto &[colour, lines] : by_colour(f.lines)) {
         for (const Block &b : lines) {
             double x0, y0, x1, y1;
             line_ends(b, &x0, &y0, &x1, &y1);
-            cairo_move_to(cr, x0, y0);
-            cairo_line_to(cr, x1, y1);
+            c.cairo_move_to(cr, x0, y0);
+            c.cairo_line_to(cr, x1, y1);
         }
         set_rgb(cr, rgb(f, colour));
-        cairo_stroke(cr);
+        c.cairo_stroke(cr);
     }
     if (!f.curve.empty()) {
-        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-        cairo_move_to(cr, f.curve[0].x, f.curve[0].y);
-        for (std::size_t i = 1; i < f.curve.size(); ++i) cairo_line_to(cr, f.curve[i].x, f.curve[i].y);
+        c.cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        c.cairo_move_to(cr, f.curve[0].x, f.curve[0].y);
+        for (std::size_t i = 1; i < f.curve.size(); ++i) c.cairo_line_to(cr, f.curve[i].x, f.curve[i].y);
         set_rgb(cr, rgb(f, f.curve_colour));
-        cairo_stroke(cr);
+        c.cairo_stroke(cr);
     }
     for (const auto &[colour, blocks] : by_colour(f.blocks)) {
-        for (const Block &b : blocks) cairo_rectangle(cr, b.x, b.y, b.w, b.h);
+        for (const Block &b : blocks) c.cairo_rectangle(cr, b.x, b.y, b.w, b.h);
         set_rgb(cr, rgb(f, colour));
-        cairo_fill(cr);
+        c.cairo_fill(cr);
     }
-    cairo_show_page(cr);
-    cairo_destroy(cr);
-    cairo_surface_finish(surface);
-    const bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(surface);
+    c.cairo_show_page(cr);
+    c.cairo_destroy(cr);
+    c.cairo_surface_finish(surface);
+    const bool ok = c.cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+    c.cairo_surface_destroy(surface);
     if (!ok && !errno) errno = EIO;
     return ok;
 }

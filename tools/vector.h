@@ -47,6 +47,8 @@ unsigned rgb(const Figure &f, int colour);
 
 // False if a write failed (errno tells why).
 bool write_svg(std::FILE *out, const Figure &f);
+// Whether libcairo can be loaded for a PDF; if not, why.
+bool pdf_available(std::string *why);
 // source_date: seconds since 1970 for the document's creation date, or
 // negative to write no date. False if cairo or a write failed.
 bool write_pdf(std::FILE *out, const Figure &f, long long source_date);

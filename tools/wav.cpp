@@ -8,8 +8,25 @@
 #include <algorithm>
 #include <cstring>
 
+#include "lazy.h"
+
 namespace wav {
 namespace {
+
+#define SNDFILE_CALLS(X) X(sf_open_virtual) X(sf_open_fd) X(sf_command) X(sf_writef_float) X(sf_write_sync) X(sf_close)
+
+// libsndfile, opened for the first WAV.
+struct Sndfile {
+    LazyLibrary library{"libsndfile.so.1"};
+    bool found = true;
+    SNDFILE_CALLS(LAZY_MEMBER)
+    Sndfile() { SNDFILE_CALLS(LAZY_FIND) }
+};
+
+Sndfile &sndfile() {
+    static Sndfile s;
+    return s;
+}
 
 using Memory = WavWriter::Memory;
 
@@ -43,7 +60,14 @@ sf_count_t mem_tell(void *user) { return static_cast<Memory *>(user)->at; }
 
 }  // namespace
 
+bool available(std::string *why) {
+    if (!sndfile().found) *why = sndfile().library.error();
+    return sndfile().found;
+}
+
 WavWriter::WavWriter(std::FILE *out, long rate, bool float32) : out_(out) {
+    const Sndfile &sf = sndfile();
+    if (!sf.found) return;
     SF_INFO info{};
     info.samplerate = static_cast<int>(rate);
     info.channels = 2;
@@ -53,30 +77,30 @@ WavWriter::WavWriter(std::FILE *out, long rate, bool float32) : out_(out) {
     in_memory_ = lseek(fd, 0, SEEK_CUR) < 0;
     if (in_memory_) {
         static SF_VIRTUAL_IO io = {mem_length, mem_seek, mem_read, mem_write, mem_tell};
-        file_ = sf_open_virtual(&io, SFM_WRITE, &info, &memory_);
+        file_ = sf.sf_open_virtual(&io, SFM_WRITE, &info, &memory_);
     } else {
-        file_ = sf_open_fd(fd, SFM_WRITE, &info, 0);
+        file_ = sf.sf_open_fd(fd, SFM_WRITE, &info, 0);
     }
     if (!file_) return;
     // No PEAK chunk: it carries the time it was written.
-    sf_command(file_, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+    sf.sf_command(file_, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
 }
 
 WavWriter::~WavWriter() {
-    if (file_) sf_close(file_);
+    if (file_) sndfile().sf_close(file_);
 }
 
 bool WavWriter::write(const float *samples, std::size_t frames) {
     if (!ok()) return false;
-    if (sf_writef_float(file_, samples, static_cast<sf_count_t>(frames)) != static_cast<sf_count_t>(frames))
+    if (sndfile().sf_writef_float(file_, samples, static_cast<sf_count_t>(frames)) != static_cast<sf_count_t>(frames))
         failed_ = true;
     return !failed_;
 }
 
 bool WavWriter::finish() {
     if (!ok()) return false;
-    sf_write_sync(file_);
-    const bool closed = sf_close(file_) == 0;
+    sndfile().sf_write_sync(file_);
+    const bool closed = sndfile().sf_close(file_) == 0;
     file_ = nullptr;
     if (!closed) return false;
     if (in_memory_)

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 typedef struct sf_private_tag SNDFILE;
@@ -13,6 +14,9 @@ namespace wav {
 
 constexpr long kMinRate = 8000, kMaxRate = 192000;
 constexpr double kMaxSeconds = 600;
+
+// Whether libsndfile can be loaded; if not, why.
+bool available(std::string *why);
 
 class WavWriter {
 public:

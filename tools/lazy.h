@@ -1,0 +1,44 @@
+// lazy.h - a shared library opened the first time a run needs it. The
+// snapshot tool writes one format a run; libsndfile (WAV) and libcairo (PDF)
+// bring some twenty more libraries, whose loading would otherwise take most
+// of a PNG's or an SVG's time.
+#ifndef TOOLS_LAZY_H
+#define TOOLS_LAZY_H
+
+#include <dlfcn.h>
+
+#include <string>
+
+class LazyLibrary {
+public:
+    explicit LazyLibrary(const char *soname) : soname_(soname) {}
+
+    // The function of that name, typed as its declaration F; null, with
+    // error() saying why, when the library or the name cannot be found.
+    template <class F>
+    F *find(const char *name) {
+        if (!tried_) {
+            tried_ = true;
+            handle_ = dlopen(soname_, RTLD_NOW | RTLD_LOCAL);
+            if (!handle_) error_ = dlerror();
+        }
+        if (!handle_) return nullptr;
+        void *p = dlsym(handle_, name);
+        if (!p) error_ = std::string(soname_) + ": no " + name;
+        return reinterpret_cast<F *>(p);
+    }
+    const std::string &error() const { return error_; }
+
+private:
+    const char *soname_;
+    void *handle_ = nullptr;
+    bool tried_ = false;
+    std::string error_;
+};
+
+// The library's functions, each a member named as the function: X(name) for
+// every name in a list.
+#define LAZY_MEMBER(name) decltype(&::name) name = nullptr;
+#define LAZY_FIND(name) name = library.find<decltype(::name)>(#name), found = found && name;
+
+#endif
