@@ -7,6 +7,7 @@
 #include "lazy.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -14,16 +15,22 @@
 namespace vector {
 namespace {
 
-// A length in user units: up to three decimals, no trailing zeros, so that
-// the same figure gives the same text everywhere.
+// A length in user units: rounded to thousandths, no trailing zeros, in
+// integer arithmetic (the same text everywhere, and fast).
 std::string num(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.3f", v);
-    std::string s = buf;
-    while (s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
-    if (s == "-0") s = "0";
-    return s;
+    long long k = std::llround(v * 1000);
+    std::string s;
+    if (k < 0) {
+        s = "-";
+        k = -k;
+    }
+    s += std::to_string(k / 1000);
+    int frac = static_cast<int>(k % 1000), digits = 3;
+    if (frac == 0) return s;
+    while (frac % 10 == 0) frac /= 10, --digits;
+    char buf[8];
+    std::snprintf(buf, sizeof buf, ".%0*d", digits, frac);
+    return s + buf;
 }
 
 std::string hex(unsigned rgb) {
@@ -77,6 +84,10 @@ void add_pixels(Figure &f, const bgi::Canvas &ground, int line_colour) {
         next.clear();
         const std::uint8_t *row = ground.px + static_cast<long long>(y) * ground.stride;
         for (int x = a.x; x < a.x + a.w;) {
+            // The ground, eight pixels at a time.
+            std::uint64_t eight;
+            while (x + 8 <= a.x + a.w && (std::memcpy(&eight, row + x, 8), (eight & 0x0F0F0F0F0F0F0F0Full) == 0)) x += 8;
+            if (x >= a.x + a.w) break;
             const int c = row[x] & 15;
             int end = x + 1;
             while (end < a.x + a.w && (row[end] & 15) == c) ++end;
