@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <sstream>
 #include <tuple>
 
@@ -221,10 +220,10 @@ TEST(Vector, TheCurveIsTheViewersPointsUnrounded) {
         ASSERT_EQ(run({SNAPSHOT_BIN, "--from", std::to_string(s.a) + "," + std::to_string(s.b) + "," + std::to_string(s.fi_st),
                        "-o", svg}).status, 0);
         const std::string text = read_file(svg);
-        std::smatch m;
-        ASSERT_TRUE(std::regex_search(text, m, std::regex("id=\"curve\"[^>]* d=\"M([^\"]*)\""))) << text.substr(0, 400);
+        const std::size_t curve = text.find("id=\"curve\""), d = text.find(" d=\"M", curve);
+        ASSERT_NE(d, std::string::npos) << text.substr(0, 400);
         std::vector<double> numbers;
-        std::string path = m[1];
+        std::string path = text.substr(d + 5, text.find('"', d + 5) - (d + 5));
         for (char &c : path)
             if (c == 'L') c = ' ';
         std::istringstream in(path);
