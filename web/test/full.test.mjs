@@ -44,13 +44,16 @@ function offBlocks(shot, frame, n, left, top) {
 }
 
 describe('the page full screen', () => {
-  for (const s of [{ width: 1920, height: 1080, n: 2 }, { width: 3840, height: 2160, n: 4 }]) {
-    test(`${s.width}x${s.height}: the picture in exact ${s.n}x${s.n} blocks, centred on black`, async () => {
-      const page = await browser.page({ width: s.width, height: s.height });
+  // The screen in CSS pixels and device pixels to each.
+  for (const s of [{ width: 1920, height: 1080, scale: 1, n: 2 }, { width: 3840, height: 2160, scale: 1, n: 4 },
+    { width: 1920, height: 1080, scale: 2, n: 4 }]) {
+    test(`${s.width}x${s.height} at ${s.scale}x: the picture in exact ${s.n}x${s.n} blocks, centred on black`, async () => {
+      const page = await browser.page({ width: s.width, height: s.height, scale: s.scale });
       assert.ok(await waitForFrame(page, headlessFrame([])));
       await goFull(page);
       const shot = await screenWhenStill(page);
-      const left = (s.width - 640 * s.n) / 2, top = (s.height - 480 * s.n) / 2;
+      assert.equal(shot.w, s.width * s.scale);
+      const left = (shot.w - 640 * s.n) / 2, top = (shot.h - 480 * s.n) / 2;
       assert.equal(offBlocks(shot, headlessFrame([]), s.n, left, top), null);
       assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('screen')).imageRendering), 'pixelated');
       assert.deepEqual(page.errors, []);
@@ -102,6 +105,23 @@ describe('the page full screen', () => {
     await page.waitForFunction(() => document.body.classList.contains('ended'), { timeout: DEADLINE_MS });
     assert.ok(await waitForFrame(page, headlessFrame([0, 77, 97, 27])));
     assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('a phone upright: as wide as the screen, not smaller than the page shows it, the keys below', async () => {
+    const page = await browser.page({ width: 390, height: 844, scale: 3, mobile: true });
+    assert.ok(await waitForFrame(page, headlessFrame([])));
+    await goFull(page);
+    const r = await page.evaluate(() => ({
+      rect: document.getElementById('screen').getBoundingClientRect().toJSON(),
+      keys: [...document.querySelectorAll('#keys button:not([hidden])')].map((k) => k.getBoundingClientRect().toJSON()),
+    }));
+    // 3 device pixels a CSS pixel: only 1x of device pixels would fit, a
+    // third of the screen; the largest fit is its whole width.
+    assert.ok(Math.abs(r.rect.width - 390) < 0.5 && Math.abs(r.rect.height - 292.5) < 0.5, JSON.stringify(r.rect));
+    for (const k of r.keys) {
+      assert.ok(k.top >= r.rect.bottom && k.bottom <= 844 && k.left >= 0 && k.right <= 390, `a key at ${JSON.stringify(k)}`);
+    }
     await page.close();
   });
 
