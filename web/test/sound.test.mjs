@@ -117,6 +117,33 @@ async function waitForHeard(page, samples) {
 
 const gcd = (x, y) => (y ? gcd(y, x % y) : x);
 
+// Where sample 0 of the figure a, b, p falls among the context's frames
+// (modulo a period), fitted to what the tap heard over [from, from + count),
+// and how far the samples are from the figure there.
+function figureTime(page, from, count, a, b, p) {
+  return page.evaluate((from, count, a, b, p) => {
+    const rate = Module.sound.context.sampleRate, period = rate / 100, w = 2 * Math.PI * 100 / rate;
+    const frames = [];
+    for (let j = 0; j < heard.blocks.length; ++j) {
+      const [start, frame] = heard.blocks[j], end = j + 1 < heard.blocks.length ? heard.blocks[j + 1][0] : heard.left.length;
+      for (let i = Math.max(start, from); i < Math.min(end, from + count); ++i) frames.push([i, frame + i - start]);
+    }
+    const off = (k) => {
+      let worst = 0;
+      for (const [i, f] of frames) {
+        const t = w * (f - k);
+        worst = Math.max(worst, Math.abs(heard.left[i] - 0.5 * Math.sin(a * t + p * Math.PI / 180)),
+          Math.abs(heard.right[i] - 0.5 * Math.sin(b * t)));
+      }
+      return worst;
+    };
+    let best = 0;
+    for (let k = 0; k < period; k += 0.5) if (off(k) < off(best)) best = k;
+    for (let k = best - 0.5; k <= best + 0.5; k += 0.01) if (off(k) < off(best)) best = k;
+    return { k: ((best % period) + period) % period, worst: off(best), period };
+  }, from, count, a, b, p);
+}
+
 // Turns the sound off by its key or by Escape, then expects it to fade with
 // no click, to be silent 40 ms after, and the context to go to sleep.
 async function expectFadedToSleep(page, rate, by) {
@@ -188,6 +215,13 @@ describe('the page heard', () => {
     assert.ok(across.step < 1.2 * 0.5 * 9 * 2 * Math.PI * 100 / rate + 0.01, `a click: a step of ${across.step} at sample ${across.at}, the keys at ${before}`);
     // Two voices at most, their gains adding up to one: never louder.
     assert.ok(across.loudest <= 0.5 + 1e-3, `louder than the figure: ${across.loudest}`);
+    // One sample count from the start through every change: the figure
+    // before the keys and after them is at the same place in time.
+    const last = (await heard(page)).samples;
+    const was = await figureTime(page, before - 2048, 882, 5, 8, 0), is = await figureTime(page, last - 882, 882, 4, 9, 2);
+    assert.ok(was.worst < 5e-3 && is.worst < 5e-3, `not the figures: ${JSON.stringify([was, is])}`);
+    const drift = Math.abs(was.k - is.k);
+    assert.ok(Math.min(drift, was.period - drift) < 0.1, `the figure's time moved by ${drift} samples: ${JSON.stringify([was, is])}`);
 
     // Off: a fade, silence, and the context asleep.
     await expectFadedToSleep(page, rate, 'the sound key');
