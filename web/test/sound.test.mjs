@@ -244,6 +244,22 @@ describe('the page heard', () => {
     await page.close();
   });
 
+  test('with no Web Audio the key is disabled, with no error, and the program goes on', async () => {
+    const page = await browser.page({ url });
+    assert.ok(await waitForFrame(page, headlessFrame([])));
+    await page.evaluate(() => { window.AudioContext = window.webkitAudioContext = undefined; });
+    await page.click('#sound');
+    const key = await page.evaluate(() => {
+      const k = document.getElementById('sound');
+      return { pressed: k.getAttribute('aria-pressed'), disabled: k.disabled };
+    });
+    assert.deepEqual(key, { pressed: 'false', disabled: true });
+    await tap(page, KEYS.Right);
+    assert.ok(await waitForFrame(page, headlessFrame([0, 77])));
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
   test('the interval is named in the picture\'s name, the status and the large text', async () => {
     const page = await browser.page({ url, hash: '#a=3&b=2&p=90' });
     const read = () => page.evaluate(() => ({
