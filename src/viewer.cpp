@@ -13,6 +13,8 @@ void repeat(std::vector<unsigned char> &codes, int times, std::initializer_list<
 
 }  // namespace
 
+State current_state() { return State{a, b, fi_st}; }
+
 State clamped(State s) {
     return State{clamp(s.a, kLowest.a, kHighest.a), clamp(s.b, kLowest.b, kHighest.b),
                  clamp(s.fi_st, kLowest.fi_st, kHighest.fi_st)};

@@ -35,6 +35,8 @@ constexpr State kHighest{10, 10, 360};
 
 // The state clamped into the limits, as the key loop keeps it.
 State clamped(State s);
+// The state the viewer is in now.
+State current_state();
 // The key codes that take the key loop from one state to another (clamped):
 // arrows for a and b, then a or z for the phase, one press per step.
 std::vector<unsigned char> keys_reaching(State to, State from = kStart);

@@ -38,7 +38,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int lissajous_sound_period(int rate) {
 
 extern "C" EMSCRIPTEN_KEEPALIVE const float *lissajous_sound_block(int rate, int from, int count) {
     static float block[2 * kSoundBlock];
-    const State s{a, b, fi_st};
+    const State s = current_state();
     for (int i = 0; i < count && i < kSoundBlock; ++i)
         figure_sample(s, rate, from + i, &block[i], &block[kSoundBlock + i]);
     return block;

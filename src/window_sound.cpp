@@ -19,8 +19,6 @@ SDL_AudioDeviceID g_device = 0;
 FigureSound *g_sound = nullptr;  // made once, used by the audio thread until the process ends
 bool g_tried = false;
 
-State now() { return State{a, b, fi_st}; }
-
 void fill(void *, Uint8 *stream, int len) {
     g_sound->fill(reinterpret_cast<float *>(stream), static_cast<std::size_t>(len) / (2 * sizeof(float)));
 }
@@ -59,7 +57,7 @@ void open_sound() {
         std::fprintf(stderr, "%s: no sound: %s\n", bgi::program_name(), SDL_GetError());
         return;
     }
-    g_sound = new FigureSound(got.freq, now(), true);
+    g_sound = new FigureSound(got.freq, current_state(), true);
     std::atexit(fade_out);
     SDL_PauseAudioDevice(g_device, 0);
 }
@@ -68,7 +66,7 @@ void follow() {
     if (!g_tried) open_sound();
     if (!g_device) return;
     SDL_LockAudioDevice(g_device);
-    g_sound->set(now());
+    g_sound->set(current_state());
     SDL_UnlockAudioDevice(g_device);
 }
 

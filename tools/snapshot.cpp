@@ -223,6 +223,13 @@ enum { kIcon = 256, kKeys, kAnimate, kDelay, kVersion, kScale, kFrom, kFormat, k
 enum class Format { Png, Gif, Wav, Svg, Pdf };
 const char *const kFormatNames[] = {"png", "gif", "wav", "svg", "pdf"};
 
+// "PNG", "SVG" and so on, for messages.
+std::string upper_name(Format f) {
+    std::string name = kFormatNames[static_cast<int>(f)];
+    for (char &c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}
+
 // The format --format names, or status 2.
 Format named_format(const std::string &name) {
     for (int i = 0; i < 5; ++i)
@@ -301,19 +308,18 @@ vector::Figure figure_of_frame(bool icon, bool paper) {
     bgi::headless::set_trace(nullptr);
     f.help = g_help;
     vector::add_pixels(f, bgi::headless::picture(), kAxesColour);
-    f.title = "a = " + std::to_string(::a) + ", b = " + std::to_string(::b) + ", fi_st = " + std::to_string(::fi_st);
+    const State s = current_state();
+    f.title = "a = " + std::to_string(s.a) + ", b = " + std::to_string(s.b) + ", fi_st = " + std::to_string(s.fi_st);
     return f;
 }
 
-// For print: the ground white, the curve and the texts black, the axes'
-// grey kept (their ticks, black in the window, become white gaps).
+// The frame for print, every pixel in its colour on paper.
 bgi::Canvas on_paper(const bgi::Canvas &c, std::vector<std::uint8_t> &keep) {
     keep.resize(static_cast<std::size_t>(c.w) * c.h);
     for (int y = 0; y < c.h; ++y)
-        for (int x = 0; x < c.w; ++x) {
-            const int v = c.px[static_cast<long long>(y) * c.stride + x] & 15;
-            keep[static_cast<std::size_t>(y) * c.w + x] = v == 0 ? 15 : v == kAxesColour ? kAxesColour : 0;
-        }
+        for (int x = 0; x < c.w; ++x)
+            keep[static_cast<std::size_t>(y) * c.w + x] =
+                static_cast<std::uint8_t>(vector::paper_colour(c.px[static_cast<long long>(y) * c.stride + x]));
     return bgi::Canvas{keep.data(), c.w, c.h, c.w};
 }
 
@@ -381,23 +387,20 @@ int main(int argc, char **argv) {
     if (delay_given && !animate) usage_error("--delay goes only with --animate");
     if (format == Format::Png && animate) usage_error("a PNG holds one frame; write --animate as .gif or .wav");
     if (vectors && animate)
-        usage_error(std::string("an ") + (format == Format::Svg ? "SVG" : "PDF") +
-                    " holds one frame; write --animate as .gif or .wav");
+        usage_error("an " + upper_name(format) + " holds one frame; write --animate as .gif or .wav");
     if (vectors && scale_given) usage_error("--scale does not go with SVG or PDF, which are sharp at any size");
     if (sound && paper) usage_error("--paper does not go with a WAV");
     if (sound && (scale_given || icon)) usage_error(std::string(icon ? "--icon" : "--scale") + " does not go with a WAV");
     if (!sound && sound_given) usage_error("--rate, --seconds and --float go only with a WAV");
     if (sound && (animate || keys) && seconds != 1)
         usage_error("--seconds goes with the WAV of a state; an animation's frames sound for --delay each");
-    static const char *const kNames[] = {"PNG", "GIF", "WAV", "SVG", "PDF"};
     if (!out_path && isatty(STDOUT_FILENO))
-        usage_error(std::string("will not write a ") + kNames[static_cast<int>(format)] +
-                    " to a terminal; use -o FILE or a pipe");
+        usage_error("will not write a " + upper_name(format) + " to a terminal; use -o FILE or a pipe");
 
     // The library of the format, before anything is written.
     std::string missing;
     if ((sound && !wav::available(&missing)) || (format == Format::Pdf && !vector::pdf_available(&missing))) {
-        std::fprintf(stderr, "lissajous-snapshot: cannot write a %s: %s\n", kNames[static_cast<int>(format)],
+        std::fprintf(stderr, "lissajous-snapshot: cannot write a %s: %s\n", upper_name(format).c_str(),
                      missing.c_str());
         return 1;
     }
@@ -440,7 +443,7 @@ int main(int argc, char **argv) {
             if (sound) {
                 // Each frame's state for its delay; the samples end at the
                 // one nearest to the time so far, so rounding never drifts.
-                const State now{::a, ::b, ::fi_st};
+                const State now = current_state();
                 if (!wave) {
                     wave = std::make_unique<wav::WavWriter>(stream, rate, float32);
                     follower = std::make_unique<FigureSound>(rate, now);
@@ -481,7 +484,7 @@ int main(int argc, char **argv) {
         const long long total = (wanted + span - 1) / span * span;
         std::FILE *f = out.open();
         wav::WavWriter w(f, rate, float32);
-        FigureSound s(rate, State{::a, ::b, ::fi_st});
+        FigureSound s(rate, current_state());
         samples.resize(2 * static_cast<std::size_t>(span));
         bool ok = w.ok();
         for (long long n = 0; ok && n < total; n += span) {

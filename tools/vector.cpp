@@ -110,13 +110,12 @@ void add_pixels(Figure &f, const bgi::Canvas &ground, int line_colour) {
     for (const Block &b : open) close(b);
 }
 
-unsigned rgb(const Figure &f, int colour) {
+int paper_colour(int colour) {
     colour &= 15;
-    if (!f.paper) return bgi::kPalette[colour];
-    if (colour == 0) return 0xFFFFFF;               // the ground
-    if (colour == 8) return bgi::kPalette[8];       // grey stays grey
-    return 0x000000;                                // the curve and the texts
+    return colour == 0 ? 15 : colour == 8 ? 8 : 0;
 }
+
+unsigned rgb(const Figure &f, int colour) { return bgi::kPalette[f.paper ? paper_colour(colour) : colour & 15]; }
 
 bool write_svg(std::FILE *out, const Figure &f) {
     const bgi::Rect a = f.area;

@@ -42,6 +42,12 @@ struct Figure {
 // line_colour go to lines, the rest to blocks.
 void add_pixels(Figure &f, const bgi::Canvas &ground, int line_colour);
 
+// The colour index a frame's colour takes on paper, for print: the black
+// ground white, the grey (#606060, the axes) kept, every other colour (the
+// curve, the texts) black. The axes' ticks, black in the window, so become
+// white gaps.
+int paper_colour(int colour);
+
 // The RGB a colour index is drawn in, on the ground or on paper.
 unsigned rgb(const Figure &f, int colour);
 
