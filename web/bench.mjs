@@ -48,27 +48,29 @@ await page.evaluate(() => {
 });
 for (let i = 0; i < 400; ++i) await tap(page, i % 2 ? char('a') : char('z'));
 const latencies = await page.evaluate(() => window.latencies);
-// Key event to the new sound buffer made and scheduled, over 200 keys at a
-// key repeat's pace with the sound on, and how far ahead it is scheduled.
+// Key event to the new sound buffer made and handed to the player, over 200
+// keys at a key repeat's pace with the sound on; the player starts it at its
+// next block, which plays after the context's own latency.
 await page.click('#sound');
 await page.focus('#screen');
-await page.evaluate(() => {
+const ahead = await page.evaluate(async () => {
+  await Module.sound.ready;
   window.made = [];
-  window.ahead = [];
   let at = 0;
   window.addEventListener('keydown', () => { at = performance.now(); }, true);
-  const start = AudioBufferSourceNode.prototype.start;
-  AudioBufferSourceNode.prototype.start = function (when, offset) {
-    if (at) window.made.push(performance.now() - at), window.ahead.push((when - this.context.currentTime) * 1000), at = 0;
-    return start.call(this, when, offset);
+  const post = MessagePort.prototype.postMessage;
+  MessagePort.prototype.postMessage = function (...args) {
+    if (at) window.made.push(performance.now() - at), at = 0;
+    return post.apply(this, args);
   };
+  const c = Module.sound.context;
+  return 1000 * (128 / c.sampleRate + c.baseLatency + (c.outputLatency || 0));
 });
 for (let i = 0; i < 200; ++i) {
   await tap(page, i % 2 ? char('a') : char('z'));
   await new Promise((r) => setTimeout(r, 33));
 }
 const made = await page.evaluate(() => window.made);
-const ahead = await page.evaluate(() => window.ahead);
 await page.click('#sound');
 await new Promise((r) => setTimeout(r, 100));
 // Main-thread task time over 3 s of waiting, on our page and on the minimal
@@ -93,7 +95,7 @@ const rows = [
   `| size of the page | ${(size / 1024).toFixed(1)} KB, one file | | | ≤ 150 KB |`,
   `| one frame after a key, wasm in Node | ${wasmUs.toFixed(1)} µs | native, same code: ${nativeUs.toFixed(1)} µs | ${(wasmUs / nativeUs).toFixed(2)} | ≤ 1.5 |`,
   `| key event to canvas updated, page | median ${median(latencies).toFixed(2)} ms, p99 ${pct(latencies, 0.99).toFixed(2)} ms | | | p99 < 2 ms |`,
-  `| key event to the new sound buffer, page | median ${median(made).toFixed(2)} ms, p99 ${pct(made, 0.99).toFixed(2)} ms; heard from ${median(ahead).toFixed(1)} ms later (scheduled ahead), fading over 10 ms | | | p99 < 50 ms to heard |`,
+  `| key event to the new sound buffer, page | median ${median(made).toFixed(2)} ms, p99 ${pct(made, 0.99).toFixed(2)} ms; heard from ${ahead.toFixed(1)} ms later (the player's next block and the context's latency), fading over 10 ms | | | p99 < 50 ms to heard |`,
   `| main-thread time while the page waits for a key, 3 s | ${busyMs.toFixed(1)} ms | the minimal page, idle: ${quietMs.toFixed(1)} ms | | 0 beyond the idle page's |`,
 ];
 console.log(rows.join('\n'));

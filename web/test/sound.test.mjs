@@ -37,21 +37,21 @@ after(async () => {
 
 const DEADLINE_MS = 30000;
 
-// Largest difference between the playing buffer and the state's samples by
-// their formula (x and y at half of full scale, 100 Hz times a and b), or
-// null when nothing plays; with the buffer's length and rate.
+// Largest difference between the buffers the player was last given and the
+// state's samples by their formula (x and y at half of full scale, 100 Hz
+// times a and b), or null when the sound is off; with their length and the
+// context's rate.
 function offState(page, a, b, p) {
   return page.evaluate((a, b, p) => {
-    const v = Module.sound.voice;
+    const v = Module.sound.voice, rate = Module.sound.context.sampleRate;
     if (!v) return null;
-    const buf = v.source.buffer, left = buf.getChannelData(0), right = buf.getChannelData(1);
     let worst = 0;
-    for (let n = 0; n < buf.length; ++n) {
-      const t = 2 * Math.PI * 100 * n / buf.sampleRate;
-      worst = Math.max(worst, Math.abs(left[n] - 0.5 * Math.sin(a * t + p * Math.PI / 180)),
-        Math.abs(right[n] - 0.5 * Math.sin(b * t)));
+    for (let n = 0; n < v.left.length; ++n) {
+      const t = 2 * Math.PI * 100 * n / rate;
+      worst = Math.max(worst, Math.abs(v.left[n] - 0.5 * Math.sin(a * t + p * Math.PI / 180)),
+        Math.abs(v.right[n] - 0.5 * Math.sin(b * t)));
     }
-    return { worst, length: buf.length, rate: buf.sampleRate };
+    return { worst, length: v.left.length, rate };
   }, a, b, p);
 }
 
@@ -72,6 +72,7 @@ async function waitForState(page, a, b, p) {
 function listen(page) {
   return page.evaluate(async () => {
     const ctx = Module.sound.context;
+    await Module.sound.ready;
     await ctx.audioWorklet.addModule('/heard.js');
     const tap = new AudioWorkletNode(ctx, 'heard', { numberOfInputs: 1, numberOfOutputs: 0 });
     window.heard = { left: [], right: [], next: -1, gaps: [], blocks: [] };
@@ -145,90 +146,109 @@ function figureTime(page, from, count, a, b, p) {
 }
 
 // Turns the sound off by its key or by Escape, then expects it to fade with
-// no click, to be silent 40 ms after, and the context to go to sleep.
-async function expectFadedToSleep(page, rate, by) {
-  // The context's time just after the page has acted on it: a listener of
-  // our own, after the page's.
-  const offAt = await page.evaluate((by) => {
-    let t = -1;
-    const target = by === 'Escape' ? document : document.getElementById('sound');
-    const type = by === 'Escape' ? 'keydown' : 'click';
-    target.addEventListener(type, () => { t = Module.sound.context.currentTime; }, { once: true });
+// no click (unless clicks is false) and the context to go to sleep only
+// once the sound is silent.
+async function expectFadedToSleep(page, rate, by, { clicks = true } = {}) {
+  await page.evaluate((by) => {
     if (by === 'Escape') document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
     else document.getElementById('sound').click();
-    return t;
   }, by);
-  assert.ok(offAt >= 0, 'the off was not seen');
   await page.waitForFunction(() => Module.sound.context.state === 'suspended', { timeout: DEADLINE_MS });
   // All that was rendered until it slept, as the tap's messages arrive.
   const rendered = await page.evaluate(() => Math.floor(Module.sound.context.currentTime * Module.sound.context.sampleRate));
   await page.waitForFunction((f) => heard.next >= f - 128, { timeout: DEADLINE_MS }, rendered);
-  // The recording's index of the frame 40 ms after the key.
-  const silentFrom = await page.evaluate((t, rate) => {
-    const frame = Math.round(t * rate) + Math.round(0.04 * rate);
-    let index = 0;
-    for (const [i, f] of heard.blocks) if (f <= frame) index = i + (frame - f);
-    return index;
-  }, offAt, rate);
-  const tail = await heard(page, silentFrom);
-  assert.ok(tail.samples > silentFrom, `the context slept before it was silent (${tail.samples} of ${silentFrom})`);
-  assert.equal(tail.loudest, 0, `sound after ${by}`);
-  const fading = await heard(page, Math.max(0, silentFrom - rate / 10));
-  assert.ok(fading.step < 1.2 * 0.5 * 10 * 2 * Math.PI * 100 / rate + 0.01, `a click as it stopped: ${fading.step}`);
+  const end = await page.evaluate(() => {
+    let last = -1;
+    for (const ch of [heard.left, heard.right]) for (let i = ch.length - 1; i > last; --i) if (ch[i] !== 0) last = i;
+    return { last, samples: heard.left.length };
+  });
+  assert.ok(end.last >= 0, 'nothing was heard');
+  assert.ok(end.last < end.samples - 1, `the context slept before it was silent: sound at ${end.last} of ${end.samples} after ${by}`);
+  const fading = await heard(page, Math.max(0, end.last - rate / 10));
+  if (clicks) assert.ok(fading.step < 1.2 * 0.5 * 10 * 2 * Math.PI * 100 / rate + 0.01, `a click as it stopped: ${fading.step}`);
+}
+
+// Until what the tap heard last is the figure a, b, p (a crossfade is over).
+async function waitForHeardFigure(page, a, b, p) {
+  const end = Date.now() + DEADLINE_MS;
+  for (;;) {
+    const last = (await heard(page)).samples, is = await figureTime(page, last - 882, 882, a, b, p);
+    if (is.worst < 5e-3) return is;
+    if (Date.now() > end) throw new Error(`not ${a}, ${b}, ${p} heard within ${DEADLINE_MS} ms: ${JSON.stringify(is)}`);
+    await new Promise((r) => setTimeout(r, 10));
+  }
 }
 
 describe('the page heard', () => {
-  test('silent until pressed, the figure\'s samples after, following the keys, silent when off', async () => {
-    const page = await browser.page({ url });
-    assert.ok(await waitForFrame(page, headlessFrame([])));
-    const key = () => page.evaluate(() => document.getElementById('sound').getAttribute('aria-pressed'));
-    assert.equal(await key(), 'false');
-    assert.equal(await page.evaluate(() => Module.sound.context), null, 'an AudioContext before the key');
-
-    await page.click('#sound');
-    assert.equal(await key(), 'true');
-    const first = await waitForState(page, 5, 8, 0);
-    assert.ok(first && first.worst < 1e-6, `the buffer is not 5, 8, 0's: ${JSON.stringify(first)}`);
-    assert.equal(first.length, first.rate / gcd(first.rate, 100), 'not whole periods');
-    await listen(page);
-    const rate = first.rate;
-    await waitForHeard(page, rate / 5);
-    assert.ok((await heard(page)).loudest > 0.45, 'the figure is not heard');
-
-    // Each key: the new state's buffer, crossfaded in with no click, also
-    // when the next key comes in the middle of a crossfade.
-    const before = (await heard(page)).samples;
-    await tap(page, KEYS.Right);
-    await page.evaluate(async () => {
-      for (const key of ['a', 'a', 'a', 'z', 'ArrowUp']) {
-        await new Promise((r) => setTimeout(r, 3));
-        document.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }));
+  // In an AudioWorklet; and where there are none (a page served over plain
+  // HTTP), the same player on the page's thread, which a loaded machine can
+  // starve: there only the samples and the silence are checked.
+  for (const { player, exact } of [{ player: 'worklet', exact: true }, { player: 'script', exact: false }]) {
+    test(`silent until pressed, the figure's samples after, following the keys, silent when off: ${player}`, async () => {
+      const page = await browser.page({ url });
+      assert.ok(await waitForFrame(page, headlessFrame([])));
+      const key = () => page.evaluate(() => document.getElementById('sound').getAttribute('aria-pressed'));
+      assert.equal(await key(), 'false');
+      assert.equal(await page.evaluate(() => Module.sound.context), null, 'an AudioContext before the key');
+      if (player === 'script') {
+        await page.evaluate(() => {
+          const worklets = Object.getOwnPropertyDescriptor(BaseAudioContext.prototype, 'audioWorklet');
+          Object.defineProperty(BaseAudioContext.prototype, 'audioWorklet', { configurable: true, get: () => undefined });
+          window.worklets = () => Object.defineProperty(BaseAudioContext.prototype, 'audioWorklet', worklets);
+        });
       }
-    });
-    const moved = await waitForState(page, 4, 9, 2);
-    assert.ok(moved && moved.worst < 1e-6, `the buffer is not 4, 9, 2's: ${JSON.stringify(moved)}`);
-    await waitForHeard(page, before + rate / 5);
-    // The steepest of the figures heard is 0.5 sin(9 t): steps of at most
-    // 0.5 * 9 * 2 pi * 100 / rate; a crossfade adds little, a switch in
-    // mid-period adds up to the whole height.
-    const across = await heard(page, before - 2048);
-    assert.ok(across.step < 1.2 * 0.5 * 9 * 2 * Math.PI * 100 / rate + 0.01, `a click: a step of ${across.step} at sample ${across.at}, the keys at ${before}`);
-    // Two voices at most, their gains adding up to one: never louder.
-    assert.ok(across.loudest <= 0.5 + 1e-3, `louder than the figure: ${across.loudest}`);
-    // One sample count from the start through every change: the figure
-    // before the keys and after them is at the same place in time.
-    const last = (await heard(page)).samples;
-    const was = await figureTime(page, before - 2048, 882, 5, 8, 0), is = await figureTime(page, last - 882, 882, 4, 9, 2);
-    assert.ok(was.worst < 5e-3 && is.worst < 5e-3, `not the figures: ${JSON.stringify([was, is])}`);
-    const drift = Math.abs(was.k - is.k);
-    assert.ok(Math.min(drift, was.period - drift) < 0.1, `the figure's time moved by ${drift} samples: ${JSON.stringify([was, is])}`);
 
-    // Off: a fade, silence, and the context asleep.
-    await expectFadedToSleep(page, rate, 'the sound key');
-    assert.equal(await key(), 'false');
-    assert.deepEqual(page.errors, []);
-    await page.close();
-  });
+      await page.click('#sound');
+      assert.equal(await key(), 'true');
+      const first = await waitForState(page, 5, 8, 0);
+      assert.ok(first && first.worst < 1e-6, `the buffer is not 5, 8, 0's: ${JSON.stringify(first)}`);
+      assert.equal(first.length, first.rate / gcd(first.rate, 100), 'not whole periods');
+      assert.equal(await page.evaluate(async () => {
+        await Module.sound.ready;
+        window.worklets?.();  // back for the tap
+        return Module.sound.kind;
+      }), player);
+      await listen(page);
+      const rate = first.rate;
+      await waitForHeard(page, rate / 5);
+      assert.ok((await heard(page)).loudest > 0.45, 'the figure is not heard');
+
+      // Each key: the new state's buffer, crossfaded in with no click, also
+      // when the next key comes in the middle of a crossfade.
+      const before = (await heard(page)).samples;
+      await tap(page, KEYS.Right);
+      await page.evaluate(async () => {
+        for (const key of ['a', 'a', 'a', 'z', 'ArrowUp']) {
+          await new Promise((r) => setTimeout(r, 3));
+          document.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }));
+        }
+      });
+      const moved = await waitForState(page, 4, 9, 2);
+      assert.ok(moved && moved.worst < 1e-6, `the buffer is not 4, 9, 2's: ${JSON.stringify(moved)}`);
+      const is = await waitForHeardFigure(page, 4, 9, 2);
+      if (exact) {
+        // The steepest of the figures heard is 0.5 sin(9 t): steps of at most
+        // 0.5 * 9 * 2 pi * 100 / rate; a crossfade adds little, a switch in
+        // mid-period adds up to the whole height.
+        const across = await heard(page, before - 2048);
+        assert.ok(across.step < 1.2 * 0.5 * 9 * 2 * Math.PI * 100 / rate + 0.01, `a click: a step of ${across.step} at sample ${across.at}, the keys at ${before}`);
+        // The gains of a crossfade add up to one at most: never louder.
+        assert.ok(across.loudest <= 0.5 + 1e-3, `louder than the figure: ${across.loudest}`);
+        // One sample count from the start through every change: the figure
+        // before the keys and after them is at the same place in time.
+        const was = await figureTime(page, before - 2048, 882, 5, 8, 0);
+        assert.ok(was.worst < 5e-3, `not the figure before the keys: ${JSON.stringify(was)}`);
+        const drift = Math.abs(was.k - is.k);
+        assert.ok(Math.min(drift, was.period - drift) < 0.1, `the figure's time moved by ${drift} samples: ${JSON.stringify([was, is])}`);
+      }
+
+      // Off: a fade, silence, and the context asleep.
+      await expectFadedToSleep(page, rate, 'the sound key', { clicks: exact });
+      assert.equal(await key(), 'false');
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+  }
 
   test('Escape ends the sound with the program', async () => {
     const page = await browser.page({ url });
