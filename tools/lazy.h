@@ -19,7 +19,7 @@ public:
     F *find(const char *name) {
         if (!tried_) {
             tried_ = true;
-            handle_ = dlopen(soname_, RTLD_NOW | RTLD_LOCAL);
+            handle_ = dlopen(soname_, RTLD_LAZY | RTLD_LOCAL);
             if (!handle_) error_ = dlerror();
         }
         if (!handle_) return nullptr;
