@@ -24,30 +24,4 @@ void figure_sample(State s, long rate, long long n, float *left, float *right);
 // 48 kHz, one period of f0).
 long whole_periods(long rate);
 
-// A sound that follows the state as it changes. A change of a or b fades
-// from the old state's samples to the new one's over about 10 ms, so nothing
-// clicks; after it, the samples are exactly the new state's. A step of the
-// phase alone switches at once. start() and stop() fade in and out over
-// about 10 ms too. It begins at full loudness, or with faded_in, fading in
-// from silence.
-class FigureSound {
-public:
-    FigureSound(long rate, State s, bool faded_in = false);
-    void set(State s);
-    void start();
-    void stop();
-    bool silent() const { return !on_ && gain_ == 0; }
-    // The next frames, interleaved left, right.
-    void fill(float *out, std::size_t frames);
-    long long position() const { return n_; }
-
-private:
-    long rate_, fade_;  // fade_: samples of a crossfade or a fade in or out
-    State now_, was_;
-    long left_of_change_ = 0;  // samples of the crossfade still to go
-    long long n_ = 0;
-    bool on_ = true;
-    long gain_;  // 0 (silent) .. fade_ (full)
-};
-
 #endif

@@ -2,39 +2,55 @@
 // through SDL's audio, left = x and right = y, following every key. Without
 // the variable nothing here runs and no audio device is opened. With it but
 // no device, one line says so and the program goes on silent.
+//
+// The state reaches the audio thread as one atomic word that its callback
+// reads at every block: the key loop never waits for the sound, nor the
+// sound for the key loop.
 #include <SDL.h>
 
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "device.h"
 #include "frame_hook.h"
-#include "sound.h"
+#include "player.h"
 #include "viewer.h"
 
 namespace {
 
 SDL_AudioDeviceID g_device = 0;
-FigureSound *g_sound = nullptr;  // made once, used by the audio thread until the process ends
+FigurePlayer *g_player = nullptr;  // made once, used by the audio thread until the process ends
 bool g_tried = false;
 
+// a, b and the phase, and whether it sounds, in one word; and whether the
+// player has faded to silence.
+std::atomic<std::uint32_t> g_wanted{0};
+std::atomic<bool> g_silent{false};
+
+std::uint32_t packed(State s, bool on) {
+    return static_cast<std::uint32_t>(s.a) | static_cast<std::uint32_t>(s.b) << 8 |
+           static_cast<std::uint32_t>(s.fi_st) << 16 | (on ? 1u << 31 : 0u);
+}
+
+State unpacked(std::uint32_t w) {
+    return State{static_cast<int>(w & 255), static_cast<int>(w >> 8 & 255), static_cast<int>(w >> 16 & 511)};
+}
+
 void fill(void *, Uint8 *stream, int len) {
-    g_sound->fill(reinterpret_cast<float *>(stream), static_cast<std::size_t>(len) / (2 * sizeof(float)));
+    const std::uint32_t w = g_wanted.load(std::memory_order_acquire);
+    g_player->set(unpacked(w));
+    if (w >> 31) g_player->start(); else g_player->stop();
+    g_player->fill(reinterpret_cast<float *>(stream), static_cast<std::size_t>(len) / (2 * sizeof(float)));
+    g_silent.store(g_player->silent(), std::memory_order_release);
 }
 
 // At exit: fade out, so that the end does not click.
 void fade_out() {
-    SDL_LockAudioDevice(g_device);
-    g_sound->stop();
-    SDL_UnlockAudioDevice(g_device);
-    for (int waited = 0; waited < 200; ++waited) {
-        SDL_LockAudioDevice(g_device);
-        const bool silent = g_sound->silent();
-        SDL_UnlockAudioDevice(g_device);
-        if (silent) break;
-        SDL_Delay(1);
-    }
+    g_wanted.store(g_wanted.load() & ~(1u << 31), std::memory_order_release);
+    for (int waited = 0; waited < 200 && !g_silent.load(std::memory_order_acquire); ++waited) SDL_Delay(1);
     SDL_CloseAudioDevice(g_device);
 }
 
@@ -57,7 +73,9 @@ void open_sound() {
         std::fprintf(stderr, "%s: no sound: %s\n", bgi::program_name(), SDL_GetError());
         return;
     }
-    g_sound = new FigureSound(got.freq, current_state(), true);
+    // The device stays paused, its callback not called, until the player is made.
+    g_wanted.store(packed(current_state(), true));
+    g_player = new FigurePlayer(got.freq, current_state(), true);
     std::atexit(fade_out);
     SDL_PauseAudioDevice(g_device, 0);
 }
@@ -65,9 +83,7 @@ void open_sound() {
 void follow() {
     if (!g_tried) open_sound();
     if (!g_device) return;
-    SDL_LockAudioDevice(g_device);
-    g_sound->set(current_state());
-    SDL_UnlockAudioDevice(g_device);
+    g_wanted.store(packed(current_state(), true), std::memory_order_release);
 }
 
 [[maybe_unused]] const bool g_hooked = [] {

@@ -217,7 +217,7 @@ TEST(Snapshot, AWriteThatCannotBeFinishedLeavesWhatWasThere) {
     for (const char *mode : {"--icon", "--animate"}) {
         for (const bool existed : {false, true}) {
             Folder dir;
-            const std::string out = dir.path + "/out.img";
+            const std::string out = dir.path + "/out";
             const std::string before = "the user's own file\n";
             if (existed) std::ofstream(out, std::ios::binary) << before;
             Child c({"/bin/sh", "-c", "ulimit -f 4; exec \"$0\" \"$1\" -p 360 -o \"$2\"", SNAPSHOT_BIN, mode, out},
@@ -228,7 +228,7 @@ TEST(Snapshot, AWriteThatCannotBeFinishedLeavesWhatWasThere) {
             if (existed) {
                 EXPECT_EQ(read_file(out), before) << shown << ": the old file was lost";
             }
-            EXPECT_EQ(dir.files(), existed ? std::vector<std::string>{"out.img"} : std::vector<std::string>{})
+            EXPECT_EQ(dir.files(), existed ? std::vector<std::string>{"out"} : std::vector<std::string>{})
                 << shown << ": a temporary or half-written file was left";
         }
     }
@@ -551,9 +551,11 @@ TEST(Sound, TheFramesInOrderEachForItsDelay) {
     ASSERT_EQ(r.status, 0) << r.output;
     const Wave w = read_wav(out);
     ASSERT_EQ(w.frames(), 6 * 960);
-    const int phases[] = {0, 1, 2, 3, 3};
+    // Each change crossfades over 10 ms (480 samples), then is exactly its
+    // state; a frame that changes nothing is its state throughout.
+    const int phases[] = {0, 1, 2, 3, 3}, fading[] = {0, 480, 480, 480, 0};
     for (int f = 0; f < 5; ++f)
-        EXPECT_LE(off_state(w, 3, 2, phases[f], f * 960, (f + 1) * 960), 1e-6) << "frame " << f;
+        EXPECT_LE(off_state(w, 3, 2, phases[f], f * 960 + fading[f], (f + 1) * 960), 1e-6) << "frame " << f;
     // a changes: a crossfade of about 10 ms, then exactly the new state's.
     EXPECT_GT(off_state(w, 4, 2, 3, 5 * 960, 5 * 960 + 100), 1e-3);
     EXPECT_LE(off_state(w, 4, 2, 3, 5 * 960 + 480, 6 * 960), 1e-6);
@@ -568,11 +570,101 @@ TEST(Sound, TheFramesInOrderEachForItsDelay) {
     EXPECT_EQ(read_wav(out).frames(), 361 * 1920);
 }
 
+// The header goes first, with the true sizes: a file, a pipe and standard
+// output opened for appending get the same bytes, and memory does not grow
+// with the length.
+TEST(Sound, TheHeaderFirstToAFileAPipeOrAnAppendedFile) {
+    Folder dir;
+    const std::string file = dir.path + "/one.wav", appended = dir.path + "/two.wav";
+    for (const bool float32 : {false, true}) {
+        std::vector<std::string> args = {"--animate", "--from", "3,2,0", "-p", "5", "--format", "wav"};
+        if (float32) args.push_back("--float");
+        std::vector<std::string> to_file = args;
+        to_file.insert(to_file.end(), {"-o", file});
+        ASSERT_EQ(snapshot(to_file).status, 0);
+        const Result piped = snapshot(args);
+        ASSERT_EQ(piped.status, 0);
+        std::string line = "exec";
+        for (const std::string &a : args) line += " " + a;
+        std::remove(appended.c_str());
+        Child c({"/bin/sh", "-c", "cd \"$1\" && \"$0\" " + line.substr(5) + " -o - >> two.wav", SNAPSHOT_BIN, dir.path},
+                this_env());
+        ASSERT_EQ(c.wait(milliseconds(20000)), 0) << c.output();
+        const std::string bytes = read_file(file);
+        EXPECT_TRUE(piped.output == bytes) << "a pipe got other bytes than a file";
+        EXPECT_TRUE(read_file(appended) == bytes) << "an appended file got other bytes than a file";
+        const Wave w = read_wav(appended);
+        EXPECT_EQ(w.frames(), 6 * 1920) << "the appended file does not read back";
+    }
+    // --seconds shorter than a period: one whole period.
+    ASSERT_EQ(snapshot({"--seconds", "1e-15", "-o", file}).status, 0);
+    EXPECT_EQ(read_wav(file).frames(), 480);
+    // The memory of 60 s frames is that of 1 s frames, to a file and to a pipe.
+    long peak[2][2];
+    for (int to_pipe = 0; to_pipe < 2; ++to_pipe)
+        for (int i = 0; i < 2; ++i) {
+            std::vector<std::string> args = {SNAPSHOT_BIN, "--animate", "-p", "2", "--delay", i ? "60000" : "1000",
+                                             "--format", "wav"};
+            if (!to_pipe) args.insert(args.end(), {"-o", file});  // else to the test's pipe
+            Child c(args, this_env());
+            ASSERT_EQ(c.wait(milliseconds(60000)), 0) << c.output();
+            peak[to_pipe][i] = c.peak_kb();
+        }
+    EXPECT_LT(peak[0][1] - peak[0][0], 4096) << "60 s frames to a file: " << peak[0][1] << " kB";
+    EXPECT_LT(peak[1][1] - peak[1][0], 4096) << "60 s frames to a pipe: " << peak[1][1] << " kB";
+    std::printf("peak memory, 1 s and 60 s frames: to a file %ld and %ld kB, to a pipe %ld and %ld kB\n", peak[0][0],
+                peak[0][1], peak[1][0], peak[1][1]);
+}
+
+// Past 4 GiB of data a 16-bit WAV is RF64, its 64-bit sizes in the header
+// that comes first: read from a pipe, nothing written to disk.
+TEST(Sound, PastFourGibibytesRf64) {
+    Folder dir;
+    Child c({"/bin/sh", "-c",
+             "\"$0\" --animate --from 5,8,0 -p 9 --delay 655350 --rate 192000 --format wav | head -c 104 > \"$1\"",
+             SNAPSHOT_BIN, dir.path + "/head"},
+            this_env());
+    ASSERT_EQ(c.wait(milliseconds(60000)), 0) << c.output();
+    const std::string h = read_file(dir.path + "/head");
+    ASSERT_EQ(h.size(), 104u);
+    auto u64 = [&](std::size_t at) {
+        unsigned long long v = 0;
+        for (int i = 7; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(h[at + i]);
+        return v;
+    };
+    EXPECT_EQ(h.substr(0, 4), "RF64");
+    EXPECT_EQ(h.substr(12, 4), "ds64");
+    const unsigned long long frames = 10ULL * 655350 * 192000 / 1000;
+    EXPECT_EQ(u64(28), frames * 4) << "the data's size";
+    EXPECT_EQ(u64(36), frames) << "the frames";
+    EXPECT_EQ(u64(20), u64(28) + 104 - 8) << "the file's size";
+    EXPECT_EQ(h.substr(96, 4), "data");
+}
+
+// --keys gives each frame its --delay, as --animate does, in a WAV and a GIF.
+TEST(Sound, KeysWithADelay) {
+    Folder dir;
+    const Codes codes = {'a', 'a'};
+    const std::string in = dir.path + "/codes";
+    std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char *>(codes.data()), codes.size());
+    const Result wav = snapshot({"--keys", "--delay", "1000", "-o", dir.path + "/k.wav"}, in);
+    ASSERT_EQ(wav.status, 0) << wav.output;
+    EXPECT_EQ(read_wav(dir.path + "/k.wav").frames(), 3 * 48000);
+    const Result gif = snapshot({"--keys", "--delay", "1000", "-o", dir.path + "/k.gif"}, in);
+    ASSERT_EQ(gif.status, 0) << gif.output;
+    std::vector<int> delays;
+    const GifPlayback played = play_gif(read_file(dir.path + "/k.gif"), [](const std::vector<std::uint8_t> &) {});
+    ASSERT_TRUE(played.ok) << played.error;
+    EXPECT_EQ(played.delays_cs, (std::vector<int>{100, 100, 100}));
+}
+
 TEST(Sound, BadRequestsGetOneLineStatusTwoAndNoFile) {
     const std::vector<std::vector<std::string>> cases = {
         {"--rate", "7999"}, {"--rate", "192001"}, {"--rate", "x"}, {"--seconds", "0"}, {"--seconds", "600.5"},
         {"--seconds", "-1"}, {"--seconds", "1s"}, {"--seconds", "nan"}, {"--scale", "2"}, {"--icon"},
-        {"--format", "mp3"}, {"--animate", "--seconds", "2"},
+        {"--format", "mp3"}, {"--animate", "--seconds", "2"}, {"--delay", "100"},
+        // Past 4 GiB of 32-bit samples: 10 frames of 655 s at 192 kHz.
+        {"--animate", "--from", "5,8,0", "-p", "9", "--delay", "655350", "--rate", "192000", "--float"},
     };
     Folder dir;
     for (const auto &c : cases) {
@@ -584,11 +676,18 @@ TEST(Sound, BadRequestsGetOneLineStatusTwoAndNoFile) {
         EXPECT_EQ(dir.files(), std::vector<std::string>{}) << ::testing::PrintToString(c);
     }
     // A format from the name: what it does not write is refused, not PNG bytes under that name.
-    for (const char *name : {"x.jpg", "x.JPEG", "x.bmp", "x.webp", "x.tif", "x.tiff", "x.mp3", "x.ogg", "x.flac"}) {
-        const Result r = snapshot({"-o", dir.path + "/" + name});
-        EXPECT_EQ(r.status, 2) << name;
-        EXPECT_NE(r.output.find("it writes .png, .gif, .wav, .svg and .pdf"), std::string::npos) << r.output;
+    for (const char *name : {"x.jpg", "x.JPEG", "x.bmp", "x.webp", "x.tif", "x.tiff", "x.mp3", "x.ogg", "x.flac",
+                             "x.mp4", "x.avi", "x.mov", "x.mkv", "x.webm", "x.figure", "x.v2"}) {
+        for (const bool animate : {false, true}) {
+            std::vector<std::string> args = {"-o", dir.path + "/" + name};
+            if (animate) args.push_back("--animate");
+            const Result r = snapshot(args);
+            EXPECT_EQ(r.status, 2) << name;
+            EXPECT_NE(r.output.find("it writes .png, .gif, .wav, .svg and .pdf"), std::string::npos) << r.output;
+            EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+        }
     }
+    EXPECT_EQ(dir.files(), std::vector<std::string>{});
     const Result png_anim = snapshot({"--animate", "-o", dir.path + "/z.png"});
     EXPECT_EQ(png_anim.status, 2) << png_anim.output;
     const Result rate_png = snapshot({"--rate", "44100", "-o", dir.path + "/z.png"});

@@ -1,7 +1,12 @@
-// sound_test.cpp - the ratio named as an interval.
+// sound_test.cpp - the ratio named as an interval, and the one player.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "interval.h"
+#include "player.h"
 
 namespace {
 
@@ -22,5 +27,88 @@ TEST(Interval, EveryPairOfTheKeysRange) {
     for (int a = 1; a <= 10; ++a)
         for (int b = 1; b <= 10; ++b) EXPECT_EQ(interval_name(a, b), want[a - 1][b - 1]) << a << ":" << b;
 }
+
+// The one player, under changes of state that come faster than its fades.
+namespace player {
+
+constexpr long kRate = 48000;
+constexpr double kPi = 3.141592653589793;
+
+// What a sequence of changes sounds like: at sample n (in order), set a
+// state, or stop (a = 0).
+struct Change {
+    long at;
+    State s;
+};
+
+std::vector<float> play(State first, const std::vector<Change> &changes, long frames) {
+    FigurePlayer p(kRate, first);
+    std::vector<float> out(2 * static_cast<std::size_t>(frames));
+    long n = 0;
+    for (const Change &c : changes) {
+        p.fill(out.data() + 2 * n, static_cast<std::size_t>(c.at - n));
+        n = c.at;
+        if (c.s.a == 0) p.stop(); else p.set(c.s);
+    }
+    p.fill(out.data() + 2 * n, static_cast<std::size_t>(frames - n));
+    return out;
+}
+
+TEST(Player, ChangesFasterThanItsFadesNeverClickNorGrowLouder) {
+    const State x{3, 10, 0}, y{7, 10, 90}, z{1, 10, 200}, w{10, 9, 45};
+    const struct {
+        const char *what;
+        std::vector<Change> changes;
+        State last;    // what sounds at the end
+        bool stopped;  // or silence
+    } cases[] = {
+        {"two changes within 10 ms", {{1000, y}, {1144, z}}, z, false},
+        {"three within 1 ms", {{1000, y}, {1020, z}, {1040, w}}, w, false},
+        {"and back again at once", {{1000, y}, {1010, x}}, x, false},
+        {"more changes than voices, 1.25 ms apart",
+         {{1000, y}, {1060, z}, {1120, w}, {1180, x}, {1240, y}, {1300, z}, {1360, w}, {1420, y}, {1480, z}}, z, false},
+        {"a change during the fade-out", {{1000, State{0, 0, 0}}, {1200, y}}, y, true},
+        {"stopped during a crossfade", {{1000, y}, {1100, z}, {1200, State{0, 0, 0}}}, z, true},
+    };
+    // The figure's own steepest step at b = 10, plus 15 % for the fades.
+    const double steepest = 0.5 * 2 * kPi * 100 * 10 / kRate, allowed = steepest * 1.15;
+    for (const auto &c : cases) {
+        const long frames = 6000;
+        const std::vector<float> out = play(x, c.changes, frames);
+        double step = 0, loudest = 0;
+        for (long n = 1; n < frames; ++n)
+            for (int ch = 0; ch < 2; ++ch) {
+                step = std::max(step, static_cast<double>(std::fabs(out[2 * n + ch] - out[2 * (n - 1) + ch])));
+                loudest = std::max(loudest, static_cast<double>(std::fabs(out[2 * n + ch])));
+            }
+        EXPECT_LE(step, allowed) << c.what;
+        EXPECT_LE(loudest, 0.5 + 1e-6) << c.what << ": the gains added up to more than one";
+        // At the end: exactly the last state, or silence.
+        double off = 0;
+        for (long n = frames - 500; n < frames; ++n) {
+            float l = 0, r = 0;
+            if (!c.stopped) figure_sample(c.last, kRate, n, &l, &r);
+            off = std::max({off, static_cast<double>(std::fabs(out[2 * n] - l)),
+                            static_cast<double>(std::fabs(out[2 * n + 1] - r))});
+        }
+        EXPECT_LE(off, 1e-6) << c.what << ": the end is not " << (c.stopped ? "silence" : "the last state");
+    }
+}
+
+TEST(Player, FadesInAndOutAndFallsSilent) {
+    FigurePlayer p(kRate, State{5, 8, 90}, true);
+    std::vector<float> out(2 * 2000);
+    p.fill(out.data(), 1000);
+    EXPECT_LE(std::fabs(out[0]), 0.5 / 480 + 1e-7) << "did not fade in from silence";
+    EXPECT_FALSE(p.silent());
+    p.stop();
+    p.fill(out.data() + 2000, 1000);
+    EXPECT_TRUE(p.silent()) << "not silent 10 ms after stop";
+    EXPECT_EQ(out[2 * 1999], 0.0f);
+    EXPECT_EQ(out[2 * 1999 + 1], 0.0f);
+    EXPECT_NE(out[2 * 1000], 0.0f) << "stopped at once, with a click";
+}
+
+}  // namespace player
 
 }  // namespace

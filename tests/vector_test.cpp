@@ -335,6 +335,32 @@ TEST(Vector, AFormatsLibraryThatCannotBeOpenedFailsOnlyThatFormat) {
         EXPECT_EQ(run({SNAPSHOT_BIN, "-o", dir.path + "/" + name}, broken).status, 0) << name;
 }
 
+// A libcairo that opens but whose dependency lacks a symbol it needs fails
+// when it is opened, with one line that names it, not at its first call in
+// the middle of the file; nothing is left in the folder.
+TEST(Vector, ALibraryThatOpensButCannotBindFailsBeforeWriting) {
+    Folder dir;
+    const Result r = run({SNAPSHOT_BIN, "-o", dir.path + "/x.pdf"}, {std::string("LD_LIBRARY_PATH=") + STAND_IN_DIR});
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+    EXPECT_NE(r.output.find("libcairo.so.2"), std::string::npos) << r.output;
+    EXPECT_EQ(run({"/bin/sh", "-c", "ls -A " + dir.path + " | wc -l"}).output, "0\n") << "something was left";
+}
+
+// SOURCE_DATE_EPOCH that is not a time the PDF can carry: one line,
+// status 2, no file.
+TEST(Vector, AMalformedSourceDateIsRefused) {
+    Folder dir;
+    for (const char *date : {"99999999999999", "yesterday", "-1", "1.5", " 12", "253402300800"}) {
+        const Result r = run({SNAPSHOT_BIN, "-o", dir.path + "/x.pdf"}, {std::string("SOURCE_DATE_EPOCH=") + date});
+        EXPECT_EQ(r.status, 2) << date << ": " << r.output;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+        EXPECT_NE(r.output.find("SOURCE_DATE_EPOCH"), std::string::npos) << r.output;
+        EXPECT_EQ(run({"/bin/sh", "-c", "ls -A " + dir.path + " | wc -l"}).output, "0\n") << date;
+    }
+    EXPECT_EQ(run({SNAPSHOT_BIN, "-o", dir.path + "/x.pdf"}, {"SOURCE_DATE_EPOCH=253402300799"}).status, 0);
+}
+
 // WCAG's contrast ratio of two colours.
 double contrast(unsigned one, unsigned two) {
     auto luminance = [](unsigned rgb) {

@@ -2,6 +2,11 @@
 // snapshot tool writes one format a run; libsndfile (WAV) and libcairo (PDF)
 // bring some twenty more libraries, whose loading would otherwise take most
 // of a PNG's or an SVG's time.
+//
+// Every symbol of the library and of what it needs is bound when it is
+// opened (RTLD_NOW): a library that opens but cannot bind fails there, with
+// the reason, before anything is written, not at its first call in the
+// middle of a file.
 #ifndef TOOLS_LAZY_H
 #define TOOLS_LAZY_H
 
@@ -19,12 +24,15 @@ public:
     F *find(const char *name) {
         if (!tried_) {
             tried_ = true;
-            handle_ = dlopen(soname_, RTLD_LAZY | RTLD_LOCAL);
-            if (!handle_) error_ = dlerror();
+            handle_ = dlopen(soname_, RTLD_NOW | RTLD_LOCAL);
+            if (!handle_) {
+                const char *why = dlerror();
+                error_ = why ? why : std::string(soname_) + ": cannot be opened";
+            }
         }
         if (!handle_) return nullptr;
         void *p = dlsym(handle_, name);
-        if (!p) error_ = std::string(soname_) + ": no " + name;
+        if (!p && error_.empty()) error_ = std::string(soname_) + ": no " + name;
         return reinterpret_cast<F *>(p);
     }
     const std::string &error() const { return error_; }

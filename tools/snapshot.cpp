@@ -4,16 +4,15 @@
 // The viewer runs in this process on the headless backend: the parameters
 // become the key presses that reach them, played through its own key loop,
 // and the last frame it draws is written out (or, animated, every frame;
-// as sound, the state of each frame in turn).
-#include <getopt.h>
+// as sound, the state of each frame in turn). The command line is read into
+// one request (request.cpp), against the table of formats there.
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
-#include <cmath>
 #include <cerrno>
-#include <csignal>
 #include <climits>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,78 +22,28 @@
 
 #include "gif.h"
 #include "graphics.h"
-#include "sound.h"
-#include "wav.h"
 #include "headless.h"
 #include "headless_png.h"
 #include "keys.h"
+#include "player.h"
+#include "request.h"
+#include "sound.h"
 #include "trevin.h"
 #include "vector.h"
 #include "viewer.h"
+#include "wav.h"
 
 namespace {
 
-const char kUsage[] =
-    "usage: lissajous-snapshot [--from A,B,P] [-a N] [-b N] [-p DEGREES] [--icon] [--scale N]\n"
-    "                          [--paper] [-o FILE]\n"
-    "       lissajous-snapshot --keys [--from A,B,P] [--icon] [--scale N] [--paper] [-o FILE] < CODES\n"
-    "       lissajous-snapshot --animate [--delay MS] [--from A,B,P] [--icon] [--scale N] [--paper]\n"
-    "                          [--keys | -a N -b N -p DEGREES] [-o FILE]\n"
-    "       lissajous-snapshot [--animate | --keys] [-a N -b N -p DEGREES] [--rate HZ]\n"
-    "                          [--seconds S] [--float] -o FILE.wav\n"
-    "\n"
-    "Writes the frame the Lissajous viewer shows, as a PNG (or SVG or PDF), to\n"
-    "FILE or stdout (not to a terminal); or the figure as stereo sound, left x\n"
-    "and right y.\n"
-    "  -a N                 x multiplier, 1 to 10 (default 5)\n"
-    "  -b N                 y multiplier, 1 to 10 (default 8)\n"
-    "  -p, --phase=DEGREES  phase, 0 to 360 (default 0)\n"
-    "  -o, --output=FILE    write to FILE instead of stdout (- is stdout); a file\n"
-    "                       is replaced only once it is complete\n"
-    "      --icon           write only the 321x321 square around the curve\n"
-    "      --scale=N        every pixel as an N x N block, 1 to 16 (default 1);\n"
-    "                       not for SVG or PDF, which are sharp at any size\n"
-    "      --paper          for print: a white ground, the curve and the texts\n"
-    "                       black, the axes grey and their ticks white gaps\n"
-    "      --from=A,B,P     start from a, b and the phase, reached silently;\n"
-    "                       -a, -b and -p then default to these\n"
-    "      --keys           play the key codes read from stdin (one byte each)\n"
-    "                       and write the last frame drawn (at the end of input\n"
-    "                       or after Escape)\n"
-    "      --animate        write every frame drawn, in order, as one looping GIF\n"
-    "      --delay=MS       how long each frame shows, 20 to 655350 ms\n"
-    "                       (default 40); only with --animate\n"
-    "      --format=NAME    png, gif, wav, svg or pdf; otherwise FILE's extension\n"
-    "                       tells (.png, .gif, .wav, .svg, .pdf), and a name\n"
-    "                       without one is a PNG (a GIF with --animate)\n"
-    "      --rate=HZ        WAV: samples a second, 8000 to 192000 (default 48000)\n"
-    "      --seconds=S      WAV of a state: its length, up to 600 (default 1),\n"
-    "                       rounded up to whole periods of the figure\n"
-    "      --float          WAV: 32-bit float samples instead of 16-bit\n"
-    "  -h, --help           show this help\n"
-    "      --version        show the version\n";
-
-[[noreturn]] void usage_error(const std::string &msg) {
-    std::fprintf(stderr, "lissajous-snapshot: %s (see --help)\n", msg.c_str());
-    std::exit(2);
-}
-
-long parse_long(const char *opt, const char *text, long lo, long hi) {
-    errno = 0;
-    char *end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || errno == ERANGE || std::isspace(static_cast<unsigned char>(text[0])))
-        usage_error(std::string("option ") + opt + " takes a whole number, not '" + text + "'");
-    if (v < lo || v > hi)
-        usage_error(std::string("option ") + opt + " must be from " + std::to_string(lo) + " to " +
-                    std::to_string(hi) + ", not " + text);
-    return v;
-}
+using snapshot::Format;
+using snapshot::Kind;
+using snapshot::Request;
 
 // The temporary file being written, for the signal handler to remove: a
 // stopped run leaves what was there before, and nothing of its own.
 char g_temp[PATH_MAX + 32];
 volatile std::sig_atomic_t g_have_temp = 0;
+const int kStopping[] = {SIGTERM, SIGINT, SIGHUP};
 
 extern "C" void remove_temp_and_end(int sig) {
     if (g_have_temp) unlink(g_temp);
@@ -107,7 +56,7 @@ extern "C" void remove_temp_and_end(int sig) {
 // limit fails with EFBIG instead of ending the process.
 void handle_signals() {
     std::signal(SIGXFSZ, SIG_IGN);
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    for (int sig : kStopping) {
         struct sigaction now {};
         if (sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) continue;
         struct sigaction act {};
@@ -144,14 +93,22 @@ public:
         const std::string base = slash == std::string::npos ? final_ : final_.substr(slash + 1);
         temp_ = dir + "." + base + ".XXXXXX";
         if (temp_.size() >= sizeof g_temp) fail(ENAMETOOLONG);
+        // The stopping signals wait while the file is made and its name
+        // recorded: none can land between the two and leave it behind.
+        sigset_t stopping, before;
+        sigemptyset(&stopping);
+        for (int sig : kStopping) sigaddset(&stopping, sig);
+        sigprocmask(SIG_BLOCK, &stopping, &before);
         std::memcpy(g_temp, temp_.c_str(), temp_.size() + 1);
         const int fd = mkstemp(g_temp);
+        const int made = errno;
+        if (fd >= 0) g_have_temp = 1;
+        sigprocmask(SIG_SETMASK, &before, nullptr);
         if (fd < 0) {
             temp_.clear();
-            fail(errno);
+            fail(made);
         }
         temp_ = g_temp;
-        g_have_temp = 1;
         // The mode a plain create would give, or the old file's.
         mode_t mask = umask(0);
         umask(mask);
@@ -206,75 +163,6 @@ bgi::Canvas shown(const bgi::Canvas &c, bool icon) {
     return bgi::Canvas{c.px + kIconTop * c.stride + kIconLeft, kIconSide, kIconSide, c.stride};
 }
 
-// A,B,PHASE for --from.
-State parse_state(const char *text) {
-    const std::string t = text;
-    const std::size_t c1 = t.find(','), c2 = c1 == std::string::npos ? c1 : t.find(',', c1 + 1);
-    if (c2 == std::string::npos || t.find(',', c2 + 1) != std::string::npos)
-        usage_error("option --from takes A,B,PHASE (such as 3,2,90), not '" + t + "'");
-    const std::string parts[3] = {t.substr(0, c1), t.substr(c1 + 1, c2 - c1 - 1), t.substr(c2 + 1)};
-    return State{static_cast<int>(parse_long("--from's a", parts[0].c_str(), kLowest.a, kHighest.a)),
-                 static_cast<int>(parse_long("--from's b", parts[1].c_str(), kLowest.b, kHighest.b)),
-                 static_cast<int>(parse_long("--from's phase", parts[2].c_str(), kLowest.fi_st, kHighest.fi_st))};
-}
-
-enum { kIcon = 256, kKeys, kAnimate, kDelay, kVersion, kScale, kFrom, kFormat, kRate, kSeconds, kFloat, kPaper };
-
-enum class Format { Png, Gif, Wav, Svg, Pdf };
-const char *const kFormatNames[] = {"png", "gif", "wav", "svg", "pdf"};
-
-// "PNG", "SVG" and so on, for messages.
-std::string upper_name(Format f) {
-    std::string name = kFormatNames[static_cast<int>(f)];
-    for (char &c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return name;
-}
-
-// The format --format names, or status 2.
-Format named_format(const std::string &name) {
-    for (int i = 0; i < 5; ++i)
-        if (name == kFormatNames[i]) return static_cast<Format>(i);
-    usage_error("unknown format '" + name + "'; it writes png, gif, wav, svg and pdf");
-}
-
-// The format a file's name asks for: by its extension, or PNG (a GIF when
-// animated) for a name without a known one. One the tool does not write is
-// status 2 rather than PNG bytes under that name.
-Format format_of(const char *path, bool animate) {
-    const Format plain = animate ? Format::Gif : Format::Png;
-    if (!path) return plain;
-    std::string name = path;
-    const std::size_t slash = name.rfind('/'), dot = name.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == slash + 1) return plain;
-    std::string ext = name.substr(dot + 1);
-    for (char &c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    for (const char *known : kFormatNames)
-        if (ext == known) return named_format(ext);
-    for (const char *other : {"jpg", "jpeg", "bmp", "webp", "tif", "tiff", "mp3", "ogg", "flac", "eps", "ps"})
-        if (ext == other) usage_error("cannot write ." + ext + "; it writes .png, .gif, .wav, .svg and .pdf");
-    return plain;
-}
-
-double parse_seconds(const char *text) {
-    errno = 0;
-    char *end = nullptr;
-    const double v = std::strtod(text, &end);
-    if (end == text || *end != '\0' || errno == ERANGE || std::isspace(static_cast<unsigned char>(text[0])) ||
-        !(v > 0 && v <= wav::kMaxSeconds))
-        usage_error(std::string("option --seconds takes a length of more than 0 and up to 600, not '") + text + "'");
-    return v;
-}
-
-// SOURCE_DATE_EPOCH for a document's date, or -1 for none.
-long long source_date() {
-    const char *v = std::getenv("SOURCE_DATE_EPOCH");
-    if (!v || !*v) return -1;
-    char *end = nullptr;
-    errno = 0;
-    const long long t = std::strtoll(v, &end, 10);
-    return *end || errno || t < 0 ? -1 : t;
-}
-
 // The help lines, as the trace sees them drawn in the curve's colour.
 std::vector<std::string> g_help;
 int g_traced_colour = 0;
@@ -323,199 +211,219 @@ bgi::Canvas on_paper(const bgi::Canvas &c, std::vector<std::uint8_t> &keep) {
     return bgi::Canvas{keep.data(), c.w, c.h, c.w};
 }
 
+// SOURCE_DATE_EPOCH for a document's date, or -1 for none; a value that is
+// not a whole number of seconds from 1970 to the end of 9999 is refused.
+long long source_date() {
+    const char *v = std::getenv("SOURCE_DATE_EPOCH");
+    if (!v || !*v) return -1;
+    constexpr long long kLatest = 253402300799;  // 9999-12-31T23:59:59Z
+    long long t = 0;
+    bool ok = std::strlen(v) <= 12;
+    for (const char *c = v; ok && *c; ++c) {
+        ok = *c >= '0' && *c <= '9';
+        t = t * 10 + (*c - '0');
+    }
+    if (!ok || t > kLatest)
+        snapshot::usage_error(std::string("SOURCE_DATE_EPOCH must be a whole number of seconds from 0 to ") +
+                              std::to_string(kLatest) + ", not '" + v + "'");
+    return t;
+}
+
+// How many frames the key loop draws for these codes: the first, then one
+// a code up to and including Escape.
+long long frames_drawn(const std::vector<unsigned char> &codes) {
+    long long n = 1;
+    for (unsigned char c : codes) {
+        ++n;
+        if (c == 27) break;
+    }
+    return n;
+}
+
+// Every code on standard input, before the first frame: a WAV's header
+// holds its length. False, with errno, on a read error.
+bool read_codes(std::vector<unsigned char> &codes) {
+    unsigned char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, stdin)) > 0) codes.insert(codes.end(), buf, buf + n);
+    return !std::ferror(stdin);
+}
+
+// The player's samples for a number of frames, written in blocks.
+bool sound_for(FigurePlayer &player, wav::WavWriter &w, long long frames) {
+    constexpr std::size_t kBlock = 4096;
+    static float block[2 * kBlock];
+    while (frames > 0) {
+        const std::size_t n = frames < static_cast<long long>(kBlock) ? static_cast<std::size_t>(frames) : kBlock;
+        player.fill(block, n);
+        if (!w.write(block, n)) return false;
+        frames -= static_cast<long long>(n);
+    }
+    return true;
+}
+
+// The viewer's keys from the request, and how many of them only reach the
+// state started from (their frames are not written).
+struct Codes {
+    std::vector<unsigned char> codes;
+    std::size_t silent;
+};
+
+Codes codes_of(const Request &r) {
+    Codes c{keys_reaching(r.from), 0};
+    c.silent = c.codes.size();
+    if (!r.keys) {
+        const State to{r.a < 0 ? r.from.a : r.a, r.b < 0 ? r.from.b : r.b, r.p < 0 ? r.from.fi_st : r.p};
+        const std::vector<unsigned char> more = keys_reaching(to, r.from);
+        c.codes.insert(c.codes.end(), more.begin(), more.end());
+    }
+    return c;
+}
+
+[[noreturn]] void read_failed(Output &out) {
+    std::fprintf(stderr, "lissajous-snapshot: cannot read the key codes: %s\n", std::strerror(errno));
+    out.discard();
+    std::exit(2);
+}
+
+// The figure as sound: a state for its length, or every frame for its delay.
+void write_wav(const Request &r, Codes c, Output &out) {
+    const bool sequence = r.animate() || r.keys;
+    if (r.keys && !read_codes(c.codes)) read_failed(out);
+    long long total;
+    if (sequence) {
+        const long long sounding = frames_drawn(c.codes) - static_cast<long long>(c.silent);
+        total = (sounding * r.delay * r.rate + 500) / 1000;
+    } else {
+        // The state, for the length asked, rounded up to whole periods: at least one.
+        const long span = whole_periods(r.rate);
+        const long long wanted = static_cast<long long>(std::ceil(r.seconds * static_cast<double>(r.rate) - 1e-9));
+        total = std::max<long long>(1, (wanted + span - 1) / span) * span;
+    }
+    std::string why;
+    if (!wav::fits(total, r.has(snapshot::kFloat), &why)) snapshot::usage_error(why);
+    const bgi::headless::Keys source{c.codes.data(), c.codes.size(), nullptr};
+    std::FILE *stream = out.open();
+    wav::WavWriter w(stream, r.rate, r.has(snapshot::kFloat), total);
+    if (!w.ok()) out.fail(errno);
+    int err = 0;
+    std::unique_ptr<FigurePlayer> player;
+    if (sequence) {
+        // Each frame's state for its delay; the samples end at the one
+        // nearest to the time so far, so rounding never drifts.
+        long long frames = 0, sounded_ms = 0, sounded = 0;
+        const auto each_frame = [&](const bgi::Canvas &) {
+            if (static_cast<std::size_t>(frames++) < c.silent) return true;
+            const State now = current_state();
+            if (!player) player = std::make_unique<FigurePlayer>(r.rate, now);
+            player->set(now);
+            sounded_ms += r.delay;
+            const long long upto = (sounded_ms * r.rate + 500) / 1000;
+            errno = 0;
+            const bool ok = sound_for(*player, w, upto - sounded);
+            sounded = upto;
+            err = errno;
+            return ok;
+        };
+        const bgi::headless::Outcome end = bgi::headless::run(lissajous_main, source, each_frame);
+        if (end.end == bgi::headless::End::Stopped) out.fail(err);
+    } else {
+        bgi::headless::run(lissajous_main, source);
+        FigurePlayer s(r.rate, current_state());
+        if (!sound_for(s, w, total)) out.fail(errno);
+    }
+    errno = 0;
+    if (!w.finish()) out.fail(errno);
+}
+
+// Every frame as one GIF, encoded as it is drawn.
+void write_animation(const Request &r, const Codes &c, Output &out) {
+    const bgi::headless::Keys source{c.codes.data(), c.codes.size(), r.keys ? stdin : nullptr};
+    std::FILE *stream = out.open();
+    std::unique_ptr<anim::GifWriter> gif;
+    std::vector<std::uint8_t> light;  // a frame on paper
+    std::size_t frames = 0;
+    int err = 0;
+    const auto each_frame = [&](const bgi::Canvas &canvas) {
+        if (frames++ < c.silent) return true;
+        errno = 0;
+        const bgi::Canvas shown_frame = shown(canvas, r.has(snapshot::kIcon));
+        const bgi::Canvas frame = r.has(snapshot::kPaper) ? on_paper(shown_frame, light) : shown_frame;
+        if (!gif) gif = std::make_unique<anim::GifWriter>(stream, frame.w, frame.h, static_cast<int>(r.scale));
+        if (gif->frame(frame, r.delay)) return true;
+        err = errno;
+        return false;
+    };
+    const bgi::headless::Outcome end = bgi::headless::run(lissajous_main, source, each_frame);
+    if (end.end == bgi::headless::End::ReadError) read_failed(out);
+    if (end.end == bgi::headless::End::Stopped) out.fail(err);
+    errno = 0;
+    if (!(gif && gif->finish())) out.fail(errno);
+}
+
+// The last frame drawn, as a picture.
+void write_frame(const Request &r, const Format &f, const Codes &c, Output &out, long long date) {
+    const bgi::headless::Keys source{c.codes.data(), c.codes.size(), r.keys ? stdin : nullptr};
+    const bgi::headless::Outcome end = bgi::headless::run(lissajous_main, source);
+    if (end.end == bgi::headless::End::ReadError) read_failed(out);
+    const bool icon = r.has(snapshot::kIcon), paper = r.has(snapshot::kPaper);
+    errno = 0;
+    if (f.kind == Kind::Svg || f.kind == Kind::Pdf) {
+        const vector::Figure figure = figure_of_frame(icon, paper);
+        std::FILE *file = out.open();
+        const bool ok = f.kind == Kind::Svg ? vector::write_svg(file, figure) : vector::write_pdf(file, figure, date);
+        if (!ok) out.fail(errno);
+        return;
+    }
+    std::vector<std::uint8_t> light;
+    const bgi::Canvas whole = shown(bgi::headless::picture(), icon);
+    const bgi::Canvas frame = paper ? on_paper(whole, light) : whole;
+    std::FILE *file = out.open();
+    if (f.kind == Kind::Gif) {
+        anim::GifWriter one(file, frame.w, frame.h, static_cast<int>(r.scale));
+        if (!(one.frame(frame, r.delay) && one.finish())) out.fail(errno);
+        return;
+    }
+    std::vector<unsigned char> png;
+    if (!bgi::headless::encode_png(frame, png, static_cast<int>(r.scale))) {
+        std::fprintf(stderr, "lissajous-snapshot: cannot encode the PNG\n");
+        out.discard();
+        std::exit(1);
+    }
+    if (std::fwrite(png.data(), 1, png.size(), file) != png.size()) out.fail(errno);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
     handle_signals();
-    static const option kOptions[] = {
-        {"phase", required_argument, nullptr, 'p'},     {"output", required_argument, nullptr, 'o'},
-        {"icon", no_argument, nullptr, kIcon},          {"keys", no_argument, nullptr, kKeys},
-        {"animate", no_argument, nullptr, kAnimate},    {"delay", required_argument, nullptr, kDelay},
-        {"help", no_argument, nullptr, 'h'},            {"version", no_argument, nullptr, kVersion},
-        {"scale", required_argument, nullptr, kScale},  {"from", required_argument, nullptr, kFrom},
-        {"format", required_argument, nullptr, kFormat}, {"rate", required_argument, nullptr, kRate},
-        {"seconds", required_argument, nullptr, kSeconds}, {"float", no_argument, nullptr, kFloat},
-        {"paper", no_argument, nullptr, kPaper},          {nullptr, 0, nullptr, 0},
-    };
-    long a = -1, b = -1, p = -1;  // -1: as the state started from
-    State from = kStart;
-    const char *out_path = nullptr;  // null: stdout
-    bool icon = false, scale_given = false, float32 = false, paper = false;
-    long delay = 40, scale = 1, rate = 48000;
-    double seconds = 1;
-    const char *format_name = nullptr;
-    bool keys = false, params = false, animate = false, delay_given = false, sound_given = false;
-    opterr = 0;  // our own messages
-    int opt;
-    while ((opt = getopt_long(argc, argv, ":a:b:p:o:h", kOptions, nullptr)) != -1) {
-        const char *name = optind > 0 && optind <= argc ? argv[optind - 1] : "?";
-        switch (opt) {
-            case 'a': a = parse_long("-a", optarg, kLowest.a, kHighest.a), params = true; break;
-            case 'b': b = parse_long("-b", optarg, kLowest.b, kHighest.b), params = true; break;
-            case 'p': p = parse_long("-p", optarg, kLowest.fi_st, kHighest.fi_st), params = true; break;
-            case 'o': out_path = optarg; break;
-            case kIcon: icon = true; break;
-            case kKeys: keys = true; break;
-            case kScale: scale = parse_long("--scale", optarg, 1, 16), scale_given = true; break;
-            case kFrom: from = parse_state(optarg); break;
-            case kAnimate: animate = true; break;
-            case kDelay:
-                delay = parse_long("--delay", optarg, anim::kMinDelayMs, anim::kMaxDelayMs);
-                delay_given = true;
-                break;
-            case kFormat: format_name = optarg; break;
-            case kRate: rate = parse_long("--rate", optarg, wav::kMinRate, wav::kMaxRate), sound_given = true; break;
-            case kSeconds: seconds = parse_seconds(optarg), sound_given = true; break;
-            case kFloat: float32 = true, sound_given = true; break;
-            case kPaper: paper = true; break;
-            case 'h': std::fputs(kUsage, stdout); return 0;
-            case kVersion: std::puts("lissajous-snapshot " LISSAJOUS_VERSION); return 0;
-            case ':': usage_error(std::string("option ") + name + " needs a value");
-            default:
-                if (optopt && optopt < 256 && name[0] == '-' && name[1] != '-')
-                    usage_error(std::string("unknown option '-") + static_cast<char>(optopt) + "'");
-                usage_error(std::string("unknown option '") + name + "'");
-        }
-    }
-    if (out_path && !*out_path) usage_error("option -o needs a file name, not ''");
-    if (out_path && !std::strcmp(out_path, "-")) out_path = nullptr;  // standard output
-    if (optind < argc) usage_error(std::string("unexpected argument '") + argv[optind] + "'");
-    const Format format = format_name ? named_format(format_name) : format_of(out_path, animate);
-    const bool sound = format == Format::Wav;
-    const bool vectors = format == Format::Svg || format == Format::Pdf;
-    if (keys && params) usage_error("--keys does not go with -a, -b or -p");
-    if (delay_given && !animate) usage_error("--delay goes only with --animate");
-    if (format == Format::Png && animate) usage_error("a PNG holds one frame; write --animate as .gif or .wav");
-    if (vectors && animate)
-        usage_error("an " + upper_name(format) + " holds one frame; write --animate as .gif or .wav");
-    if (vectors && scale_given) usage_error("--scale does not go with SVG or PDF, which are sharp at any size");
-    if (sound && paper) usage_error("--paper does not go with a WAV");
-    if (sound && (scale_given || icon)) usage_error(std::string(icon ? "--icon" : "--scale") + " does not go with a WAV");
-    if (!sound && sound_given) usage_error("--rate, --seconds and --float go only with a WAV");
-    if (sound && (animate || keys) && seconds != 1)
-        usage_error("--seconds goes with the WAV of a state; an animation's frames sound for --delay each");
-    if (!out_path && isatty(STDOUT_FILENO))
-        usage_error("will not write a " + upper_name(format) + " to a terminal; use -o FILE or a pipe");
+    const Format *format = nullptr;
+    const Request r = snapshot::read_request(argc, argv, &format);
+    const long long date = format->dated ? source_date() : -1;
 
     // The library of the format, before anything is written.
     std::string missing;
-    if ((sound && !wav::available(&missing)) || (format == Format::Pdf && !vector::pdf_available(&missing))) {
-        std::fprintf(stderr, "lissajous-snapshot: cannot write a %s: %s\n", upper_name(format).c_str(),
-                     missing.c_str());
+    if ((format->kind == Kind::Wav && !wav::available(&missing)) ||
+        (format->kind == Kind::Pdf && !vector::pdf_available(&missing))) {
+        std::fprintf(stderr, "lissajous-snapshot: cannot write %s: %s\n", format->what, missing.c_str());
         return 1;
     }
-
-    if (keys && isatty(STDIN_FILENO))
+    if (r.keys && isatty(STDIN_FILENO))
         std::fputs("lissajous-snapshot: reading key codes from the terminal until end of input (Ctrl+D)\n", stderr);
 
     // The state started from is reached silently: its frame is the first one
     // written. Then the keys that reach the state asked for, or those on
     // stdin, which are read as the viewer asks for them (any number of them
-    // in constant memory).
-    std::vector<unsigned char> codes = keys_reaching(from);
-    const std::size_t silent = codes.size();
-    if (!keys) {
-        const State to{a < 0 ? from.a : static_cast<int>(a), b < 0 ? from.b : static_cast<int>(b),
-                       p < 0 ? from.fi_st : static_cast<int>(p)};
-        const std::vector<unsigned char> more = keys_reaching(to, from);
-        codes.insert(codes.end(), more.begin(), more.end());
-    }
-    const bgi::headless::Keys source{codes.data(), codes.size(), keys ? stdin : nullptr};
-    std::size_t frames = 0;
-
-    Output out(out_path);
-    std::unique_ptr<anim::GifWriter> gif;
-    std::unique_ptr<wav::WavWriter> wave;
-    std::unique_ptr<FigureSound> follower;
-    std::vector<float> samples;
-    std::vector<std::uint8_t> light;  // a frame on paper
-    long long sounded_ms = 0, sounded = 0;  // the frames' time so far, and the samples written for it
+    // in constant memory), or for a WAV first, for its length.
+    const Codes codes = codes_of(r);
+    Output out(r.out_path);
+    if (format->kind == Kind::Wav)
+        write_wav(r, codes, out);
+    else if (r.sequence(*format))
+        write_animation(r, codes, out);
+    else
+        write_frame(r, *format, codes, out, date);
     int err = 0;
-    bgi::headless::FrameHook each_frame;
-    std::FILE *stream = nullptr;
-    const bool sequence = animate || (sound && keys);
-    if (sequence) {
-        // Every frame is encoded as it is drawn, the file opened first.
-        stream = out.open();
-        each_frame = [&](const bgi::Canvas &c) {
-            if (frames++ < silent) return true;
-            errno = 0;
-            if (sound) {
-                // Each frame's state for its delay; the samples end at the
-                // one nearest to the time so far, so rounding never drifts.
-                const State now = current_state();
-                if (!wave) {
-                    wave = std::make_unique<wav::WavWriter>(stream, rate, float32);
-                    follower = std::make_unique<FigureSound>(rate, now);
-                }
-                follower->set(now);
-                sounded_ms += delay;
-                const long long upto = (sounded_ms * rate + 500) / 1000;
-                samples.resize(static_cast<std::size_t>(2 * (upto - sounded)));
-                follower->fill(samples.data(), samples.size() / 2);
-                sounded = upto;
-                if (wave->write(samples.data(), samples.size() / 2)) return true;
-            } else {
-                const bgi::Canvas frame = paper ? on_paper(shown(c, icon), light) : shown(c, icon);
-                if (!gif)
-                    gif = std::make_unique<anim::GifWriter>(stream, frame.w, frame.h, static_cast<int>(scale));
-                if (gif->frame(frame, delay)) return true;
-            }
-            err = errno;
-            return false;
-        };
-    }
-    const bgi::headless::Outcome end = bgi::headless::run(lissajous_main, source, each_frame);
-    if (end.end == bgi::headless::End::ReadError) {
-        std::fprintf(stderr, "lissajous-snapshot: cannot read the key codes: %s\n", std::strerror(errno));
-        out.discard();
-        return 2;
-    }
-    if (end.end == bgi::headless::End::Stopped) out.fail(err);
-    errno = 0;
-    if (sequence) {
-        const bool ok = sound ? wave && wave->finish() : gif && gif->finish();
-        err = errno;
-        if (!ok) out.fail(err);
-    } else if (sound) {
-        // The state, for the length asked, rounded up to whole periods.
-        const long span = whole_periods(rate);
-        const long long wanted = static_cast<long long>(std::ceil(seconds * static_cast<double>(rate) - 1e-9));
-        const long long total = (wanted + span - 1) / span * span;
-        std::FILE *f = out.open();
-        wav::WavWriter w(f, rate, float32);
-        FigureSound s(rate, current_state());
-        samples.resize(2 * static_cast<std::size_t>(span));
-        bool ok = w.ok();
-        for (long long n = 0; ok && n < total; n += span) {
-            s.fill(samples.data(), static_cast<std::size_t>(span));
-            ok = w.write(samples.data(), static_cast<std::size_t>(span));
-        }
-        ok = ok && w.finish();
-        if (!ok) out.fail(errno);
-    } else if (vectors) {
-        const vector::Figure figure = figure_of_frame(icon, paper);
-        std::FILE *f = out.open();
-        const bool ok = format == Format::Svg ? vector::write_svg(f, figure) : vector::write_pdf(f, figure, source_date());
-        if (!ok) out.fail(errno);
-    } else {
-        const bgi::Canvas whole = shown(bgi::headless::picture(), icon);
-        const bgi::Canvas frame = paper ? on_paper(whole, light) : whole;
-        std::FILE *f = out.open();
-        if (format == Format::Gif) {
-            anim::GifWriter one(f, frame.w, frame.h, static_cast<int>(scale));
-            const bool ok = one.frame(frame, delay) && one.finish();
-            if (!ok) out.fail(errno);
-        } else {
-            std::vector<unsigned char> png;
-            if (!bgi::headless::encode_png(frame, png, static_cast<int>(scale))) {
-                std::fprintf(stderr, "lissajous-snapshot: cannot encode the PNG\n");
-                out.discard();
-                return 1;
-            }
-            if (std::fwrite(png.data(), 1, png.size(), f) != png.size()) out.fail(errno);
-        }
-    }
     if (!out.close(&err)) out.fail(err);
     return 0;
 }

@@ -1,19 +1,27 @@
 // wav.cpp - the WAV writer over libsndfile.
+//
+// libsndfile writes a WAV's header with the sizes of what it has been given
+// so far, and on closing seeks back to write it again. Here it writes
+// through a stream of our own: its header is held while the last frame is
+// sought to and written once, so that the header it then writes has the
+// true sizes; that header goes out, and from the first frame on every byte
+// goes out as it comes. A later rewrite of the header must repeat it.
 #include "wav.h"
 
 #include <sndfile.h>
-#include <sys/types.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "lazy.h"
 
 namespace wav {
-namespace {
 
-#define SNDFILE_CALLS(X) X(sf_open_virtual) X(sf_open_fd) X(sf_command) X(sf_writef_float) X(sf_write_sync) X(sf_close)
+#define SNDFILE_CALLS(X) X(sf_open_virtual) X(sf_command) X(sf_seek) X(sf_writef_float) X(sf_close) X(sf_strerror)
+
+namespace {
 
 // libsndfile, opened for the first WAV.
 struct Sndfile {
@@ -28,35 +36,67 @@ Sndfile &sndfile() {
     return s;
 }
 
-using Memory = WavWriter::Memory;
+// A plain WAV's sizes are 32 bits; past this its data needs RF64.
+constexpr long long kWavDataLimit = 0xFFFFFFFFLL - 4096;
 
-sf_count_t mem_length(void *user) { return static_cast<sf_count_t>(static_cast<Memory *>(user)->bytes.size()); }
+}  // namespace
 
-sf_count_t mem_seek(sf_count_t offset, int whence, void *user) {
-    auto *m = static_cast<Memory *>(user);
-    const long long base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? m->at : static_cast<long long>(m->bytes.size());
-    m->at = std::max<long long>(0, base + offset);
-    return m->at;
+struct Stream {
+    std::FILE *out;
+    std::vector<unsigned char> header;  // what is before the first frame
+    long long data_at = -1;             // where the first frame goes, once the header is made
+    long long at = 0, length = 0;       // where libsndfile is, and the length it has made
+    long long sent = 0;                 // bytes gone out; 0 while the header is held
+    int err = 0;                        // the first failure: errno, or EIO for a write out of order
+};
+
+namespace {
+
+void failed(Stream *s, int err) {
+    if (!s->err) s->err = err ? err : EIO;
 }
 
-sf_count_t mem_read(void *ptr, sf_count_t count, void *user) {
-    auto *m = static_cast<Memory *>(user);
-    const long long n = std::max<long long>(0, std::min<long long>(count, static_cast<long long>(m->bytes.size()) - m->at));
-    if (n > 0) std::memcpy(ptr, m->bytes.data() + m->at, static_cast<std::size_t>(n));
-    m->at += n;
-    return n;
+sf_count_t s_length(void *user) {
+    auto *s = static_cast<Stream *>(user);
+    return std::max(s->length, s->sent);
 }
 
-sf_count_t mem_write(const void *ptr, sf_count_t count, void *user) {
-    auto *m = static_cast<Memory *>(user);
-    const std::size_t end = static_cast<std::size_t>(m->at + count);
-    if (end > m->bytes.size()) m->bytes.resize(end);
-    std::memcpy(m->bytes.data() + m->at, ptr, static_cast<std::size_t>(count));
-    m->at += count;
+sf_count_t s_seek(sf_count_t offset, int whence, void *user) {
+    auto *s = static_cast<Stream *>(user);
+    const long long base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? s->at : s_length(user);
+    s->at = std::max<long long>(0, base + offset);
+    return s->at;
+}
+
+sf_count_t s_read(void *, sf_count_t, void *) { return 0; }
+
+sf_count_t s_write(const void *ptr, sf_count_t count, void *user) {
+    auto *s = static_cast<Stream *>(user);
+    const auto *bytes = static_cast<const unsigned char *>(ptr);
+    const long long n = count;
+    if (s->sent == 0) {
+        // Held: the header is kept; the frame written to make the sizes is dropped.
+        if (s->data_at < 0 || s->at < s->data_at) {
+            const std::size_t end = static_cast<std::size_t>(s->at + n);
+            if (end > s->header.size()) s->header.resize(end);
+            std::memcpy(s->header.data() + s->at, bytes, static_cast<std::size_t>(n));
+        }
+    } else if (s->at + n <= static_cast<long long>(s->header.size())) {
+        // The header again: it must be the one that went out.
+        if (std::memcmp(s->header.data() + s->at, bytes, static_cast<std::size_t>(n)) != 0) failed(s, EIO);
+    } else if (s->at == s->sent) {
+        errno = 0;
+        if (std::fwrite(bytes, 1, static_cast<std::size_t>(n), s->out) != static_cast<std::size_t>(n)) failed(s, errno);
+        s->sent += n;
+    } else {
+        failed(s, EIO);  // libsndfile went somewhere a stream cannot
+    }
+    s->at += n;
+    s->length = std::max(s->length, s->at);
     return count;
 }
 
-sf_count_t mem_tell(void *user) { return static_cast<Memory *>(user)->at; }
+sf_count_t s_tell(void *user) { return static_cast<Stream *>(user)->at; }
 
 }  // namespace
 
@@ -65,47 +105,72 @@ bool available(std::string *why) {
     return sndfile().found;
 }
 
-WavWriter::WavWriter(std::FILE *out, long rate, bool float32) : out_(out) {
+bool fits(long long frames, bool float32, std::string *why) {
+    if (!float32 || frames * 8 <= kWavDataLimit) return true;
+    *why = "a 32-bit float WAV holds at most 4 GiB, and this one would hold " +
+           std::to_string(frames * 8 / (1LL << 30)) + " GiB; write it without --float (as RF64) or shorter";
+    return false;
+}
+
+WavWriter::WavWriter(std::FILE *out, long rate, bool float32, long long frames)
+    : stream_(new Stream{out, {}}) {
     const Sndfile &sf = sndfile();
-    if (!sf.found) return;
+    if (!sf.found || frames < 1) return;
+    const int bytes = float32 ? 4 : 2;
     SF_INFO info{};
     info.samplerate = static_cast<int>(rate);
     info.channels = 2;
-    info.format = SF_FORMAT_WAV | (float32 ? SF_FORMAT_FLOAT : SF_FORMAT_PCM_16);
-    std::fflush(out);
-    const int fd = fileno(out);
-    in_memory_ = lseek(fd, 0, SEEK_CUR) < 0;
-    if (in_memory_) {
-        static SF_VIRTUAL_IO io = {mem_length, mem_seek, mem_read, mem_write, mem_tell};
-        file_ = sf.sf_open_virtual(&io, SFM_WRITE, &info, &memory_);
-    } else {
-        file_ = sf.sf_open_fd(fd, SFM_WRITE, &info, 0);
-    }
+    info.format = (frames * 2 * bytes > kWavDataLimit ? SF_FORMAT_RF64 : SF_FORMAT_WAV) |
+                  (float32 ? SF_FORMAT_FLOAT : SF_FORMAT_PCM_16);
+    static SF_VIRTUAL_IO io = {s_length, s_seek, s_read, s_write, s_tell};
+    file_ = sf.sf_open_virtual(&io, SFM_WRITE, &info, stream_);
     if (!file_) return;
     // No PEAK chunk: it carries the time it was written.
     sf.sf_command(file_, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+    // The last frame, so that libsndfile knows the length; then its header
+    // with the true sizes goes out, and the frames follow from the first.
+    stream_->data_at = static_cast<long long>(stream_->header.size());
+    const float last[2] = {0, 0};
+    if (sf.sf_seek(file_, frames - 1, SEEK_SET) != frames - 1 || sf.sf_writef_float(file_, last, 1) != 1 ||
+        sf.sf_command(file_, SFC_UPDATE_HEADER_NOW, nullptr, 0) != 0 ||
+        static_cast<long long>(stream_->header.size()) != stream_->data_at) {
+        failed(stream_, EIO);
+        return;
+    }
+    errno = 0;
+    const std::size_t held = stream_->header.size();
+    if (std::fwrite(stream_->header.data(), 1, held, out) != held) failed(stream_, errno);
+    stream_->sent = stream_->data_at;
+    if (sf.sf_seek(file_, 0, SEEK_SET) != 0) failed(stream_, EIO);
+    end_ = stream_->data_at + frames * 2 * bytes;
 }
 
 WavWriter::~WavWriter() {
     if (file_) sndfile().sf_close(file_);
+    delete stream_;
 }
+
+bool WavWriter::ok() const { return file_ != nullptr && !stream_->err; }
 
 bool WavWriter::write(const float *samples, std::size_t frames) {
     if (!ok()) return false;
     if (sndfile().sf_writef_float(file_, samples, static_cast<sf_count_t>(frames)) != static_cast<sf_count_t>(frames))
-        failed_ = true;
-    return !failed_;
+        failed(stream_, errno);
+    if (stream_->err) errno = stream_->err;
+    return !stream_->err;
 }
 
 bool WavWriter::finish() {
-    if (!ok()) return false;
-    sndfile().sf_write_sync(file_);
+    if (!ok()) {
+        errno = stream_->err ? stream_->err : EIO;
+        return false;
+    }
     const bool closed = sndfile().sf_close(file_) == 0;
     file_ = nullptr;
-    if (!closed) return false;
-    if (in_memory_)
-        return std::fwrite(memory_.bytes.data(), 1, memory_.bytes.size(), out_) == memory_.bytes.size();
-    return true;
+    // Every frame the header promised, no more and no fewer.
+    if (!closed || stream_->sent != end_) failed(stream_, EIO);
+    errno = stream_->err;
+    return !stream_->err;
 }
 
 }  // namespace wav

@@ -1,12 +1,17 @@
 // wav.h - stereo samples as a WAV file through libsndfile: 16-bit PCM or
 // 32-bit float, the same bytes every run (no PEAK chunk with its time).
+//
+// The length is given first, so the header goes out first with its true
+// sizes and the samples follow in order: nothing is held in memory and
+// nothing is sought back, so a pipe, a file and standard output opened for
+// appending all get the same bytes. A 16-bit sound whose data passes 4 GiB
+// is written as RF64, the WAV that holds 64-bit sizes.
 #ifndef TOOLS_WAV_H
 #define TOOLS_WAV_H
 
 #include <cstddef>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 typedef struct sf_private_tag SNDFILE;
 
@@ -18,30 +23,29 @@ constexpr double kMaxSeconds = 600;
 // Whether libsndfile can be loaded; if not, why.
 bool available(std::string *why);
 
+// Whether a sound of this many frames can be written; if not, why.
+bool fits(long long frames, bool float32, std::string *why);
+
+struct Stream;
+
 class WavWriter {
 public:
-    // Writes to out (not closed here): a file is written in place; a pipe
-    // gets the whole file at finish(), since a WAV's header holds its length.
-    WavWriter(std::FILE *out, long rate, bool float32);
+    // Writes exactly frames frames to out (not closed here).
+    WavWriter(std::FILE *out, long rate, bool float32, long long frames);
     ~WavWriter();
     WavWriter(const WavWriter &) = delete;
     WavWriter &operator=(const WavWriter &) = delete;
 
-    bool ok() const { return file_ != nullptr && !failed_; }
+    bool ok() const;
     // Frames of interleaved left, right samples from -1 to 1.
     bool write(const float *samples, std::size_t frames);
+    // False, with errno, if a write failed or not every frame was written.
     bool finish();
 
-    struct Memory {
-        std::vector<unsigned char> bytes;
-        long long at = 0;
-    };
-
 private:
-    std::FILE *out_;
+    Stream *stream_;
     SNDFILE *file_ = nullptr;
-    bool failed_ = false, in_memory_ = false;
-    Memory memory_;
+    long long end_ = -1;  // the length of the whole file
 };
 
 }  // namespace wav

@@ -1,0 +1,257 @@
+// request.cpp - the snapshot tool's command line, read into one request,
+// and its table of formats, from which the help, the choice of a format and
+// the refusals all come.
+#include "request.h"
+
+#include <getopt.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "gif.h"
+#include "wav.h"
+
+namespace snapshot {
+
+const Format kFormats[] = {
+    {Kind::Png, "png", "a PNG", kScale | kIcon | kPaper, false, false},
+    {Kind::Gif, "gif", "a GIF", kAnimate | kDelay | kScale | kIcon | kPaper, true, false},
+    {Kind::Wav, "wav", "a WAV", kAnimate | kDelay | kRate | kSeconds | kFloat, true, false},
+    {Kind::Svg, "svg", "an SVG", kIcon | kPaper, false, false},
+    {Kind::Pdf, "pdf", "a PDF", kIcon | kPaper, false, true},
+};
+const int kFormatCount = sizeof kFormats / sizeof kFormats[0];
+
+namespace {
+
+// The formats' names joined: "png, gif, wav, svg or pdf", or with a dot
+// before each and "and" before the last, ".png, .gif, ... and .pdf".
+std::string names(const char *dot, const char *last, unsigned taking = 0) {
+    std::string s;
+    int count = 0, shown = 0;
+    for (const Format &f : kFormats) count += !taking || (f.takes & taking);
+    for (const Format &f : kFormats) {
+        if (taking && !(f.takes & taking)) continue;
+        if (shown) s += ++shown == count ? last : ", ";
+        else ++shown;
+        s += std::string(dot) + f.name;
+    }
+    return s;
+}
+
+std::string help() {
+    return std::string(
+               "usage: lissajous-snapshot [--from A,B,P] [-a N] [-b N] [-p DEGREES] [--icon] [--scale N]\n"
+               "                          [--paper] [-o FILE]\n"
+               "       lissajous-snapshot --keys [--from A,B,P] [--icon] [--scale N] [--paper] [-o FILE] < CODES\n"
+               "       lissajous-snapshot --animate [--delay MS] [--from A,B,P] [--icon] [--scale N] [--paper]\n"
+               "                          [--keys | -a N -b N -p DEGREES] [-o FILE]\n"
+               "       lissajous-snapshot [--animate | --keys] [--delay MS] [-a N -b N -p DEGREES] [--rate HZ]\n"
+               "                          [--seconds S] [--float] -o FILE.wav\n"
+               "\n"
+               "Writes the frame the Lissajous viewer shows, as a PNG (or SVG or PDF), to\n"
+               "FILE or stdout (not to a terminal); or the figure as stereo sound, left x\n"
+               "and right y.\n"
+               "  -a N                 x multiplier, 1 to 10 (default 5)\n"
+               "  -b N                 y multiplier, 1 to 10 (default 8)\n"
+               "  -p, --phase=DEGREES  phase, 0 to 360 (default 0)\n"
+               "  -o, --output=FILE    write to FILE instead of stdout (- is stdout); a file\n"
+               "                       is replaced only once it is complete\n"
+               "      --icon           write only the 321x321 square around the curve\n"
+               "      --scale=N        every pixel as an N x N block, 1 to 16 (default 1);\n"
+               "                       not for SVG or PDF, which are sharp at any size\n"
+               "      --paper          for print: a white ground, the curve and the texts\n"
+               "                       black, the axes grey and their ticks white gaps\n"
+               "      --from=A,B,P     start from a, b and the phase, reached silently;\n"
+               "                       -a, -b and -p then default to these\n"
+               "      --keys           play the key codes read from stdin (one byte each)\n"
+               "                       and write the last frame drawn (at the end of input\n"
+               "                       or after Escape); a GIF or a WAV gets every frame\n"
+               "      --animate        write every frame drawn, in order, as one looping GIF\n"
+               "      --delay=MS       how long each frame shows or sounds, 20 to 655350 ms\n"
+               "                       (default 40); with --animate, or --keys to a GIF\n"
+               "                       or a WAV\n"
+               "      --format=NAME    ") +
+           names("", " or ") + "; otherwise FILE's extension\n" + "                       tells (" +
+           names(".", ", ") +
+           "), and a name\n"
+           "                       without one is a PNG (a GIF with --animate)\n"
+           "      --rate=HZ        WAV: samples a second, 8000 to 192000 (default 48000)\n"
+           "      --seconds=S      WAV of a state: its length, up to 600 (default 1),\n"
+           "                       rounded up to whole periods of the figure\n"
+           "      --float          WAV: 32-bit float samples instead of 16-bit\n"
+           "  -h, --help           show this help\n"
+           "      --version        show the version\n";
+}
+
+long parse_long(const char *opt, const char *text, long lo, long hi) {
+    errno = 0;
+    char *end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || errno == ERANGE || std::isspace(static_cast<unsigned char>(text[0])))
+        usage_error(std::string("option ") + opt + " takes a whole number, not '" + text + "'");
+    if (v < lo || v > hi)
+        usage_error(std::string("option ") + opt + " must be from " + std::to_string(lo) + " to " +
+                    std::to_string(hi) + ", not " + text);
+    return v;
+}
+
+double parse_seconds(const char *text) {
+    errno = 0;
+    char *end = nullptr;
+    const double v = std::strtod(text, &end);
+    if (end == text || *end != '\0' || errno == ERANGE || std::isspace(static_cast<unsigned char>(text[0])) ||
+        !(v > 0 && v <= wav::kMaxSeconds))
+        usage_error(std::string("option --seconds takes a length of more than 0 and up to 600, not '") + text + "'");
+    return v;
+}
+
+// A,B,PHASE for --from.
+State parse_state(const char *text) {
+    const std::string t = text;
+    const std::size_t c1 = t.find(','), c2 = c1 == std::string::npos ? c1 : t.find(',', c1 + 1);
+    if (c2 == std::string::npos || t.find(',', c2 + 1) != std::string::npos)
+        usage_error("option --from takes A,B,PHASE (such as 3,2,90), not '" + t + "'");
+    const std::string parts[3] = {t.substr(0, c1), t.substr(c1 + 1, c2 - c1 - 1), t.substr(c2 + 1)};
+    return State{static_cast<int>(parse_long("--from's a", parts[0].c_str(), kLowest.a, kHighest.a)),
+                 static_cast<int>(parse_long("--from's b", parts[1].c_str(), kLowest.b, kHighest.b)),
+                 static_cast<int>(parse_long("--from's phase", parts[2].c_str(), kLowest.fi_st, kHighest.fi_st))};
+}
+
+const Format &by_kind(Kind k) {
+    for (const Format &f : kFormats)
+        if (f.kind == k) return f;
+    std::abort();
+}
+
+// The format --format names, or status 2.
+const Format &named_format(const std::string &name) {
+    for (const Format &f : kFormats)
+        if (name == f.name) return f;
+    usage_error("unknown format '" + name + "'; it writes " + names("", " and "));
+}
+
+// The format a file's name asks for: by its extension, or PNG (a GIF when
+// animated) for a name without one. An extension with no writer is status
+// 2, never another format's bytes under that name.
+const Format &format_of(const char *path, bool animate) {
+    const Format &plain = by_kind(animate ? Kind::Gif : Kind::Png);
+    if (!path) return plain;
+    const std::string name = path;
+    const std::size_t slash = name.rfind('/'), dot = name.rfind('.');
+    const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+    if (dot == std::string::npos || dot < base || dot == base || dot + 1 == name.size()) return plain;
+    std::string ext = name.substr(dot + 1);
+    for (char &c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const Format &f : kFormats)
+        if (ext == f.name) return f;
+    usage_error("cannot write ." + name.substr(dot + 1) + "; it writes " + names(".", " and "));
+}
+
+// "a GIF or a WAV"
+std::string timed_names() {
+    std::string s;
+    for (const Format &f : kFormats)
+        if (f.timed) s += std::string(s.empty() ? "" : " or ") + f.what;
+    return s;
+}
+
+struct Named {
+    Option option;
+    const char *name;
+};
+const Named kOptionNames[] = {{kAnimate, "--animate"}, {kDelay, "--delay"}, {kScale, "--scale"},
+                              {kIcon, "--icon"},       {kPaper, "--paper"}, {kRate, "--rate"},
+                              {kSeconds, "--seconds"}, {kFloat, "--float"}};
+
+// What the format does not take, refused by the table.
+void check(const Request &r, const Format &f) {
+    for (const Named &o : kOptionNames) {
+        if (!r.has(o.option) || (f.takes & o.option)) continue;
+        if (o.option == kAnimate)
+            usage_error(std::string(f.what) + " holds one frame; write --animate as " + names(".", " or ", kAnimate));
+        std::string takers;
+        for (const Format &g : kFormats)
+            if (g.takes & o.option) takers += std::string(takers.empty() ? "" : " or ") + g.what;
+        usage_error(std::string(o.name) + " does not go with " + f.what + "; it goes with " + takers);
+    }
+    if (r.has(kDelay) && !r.sequence(f)) usage_error("--delay goes with --animate, or --keys to " + timed_names());
+    if (f.kind == Kind::Wav && r.sequence(f) && r.has(kSeconds))
+        usage_error("--seconds goes with the WAV of a state; an animation's frames sound for --delay each");
+}
+
+}  // namespace
+
+[[noreturn]] void usage_error(const std::string &msg) {
+    std::fprintf(stderr, "lissajous-snapshot: %s (see --help)\n", msg.c_str());
+    std::exit(2);
+}
+
+std::string upper_name(const Format &f) {
+    std::string name = f.name;
+    for (char &c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}
+
+Request read_request(int argc, char **argv, const Format **format) {
+    enum { oIcon = 256, oKeys, oAnimate, oDelay, oVersion, oScale, oFrom, oFormat, oRate, oSeconds, oFloat, oPaper };
+    static const option kOptions[] = {
+        {"phase", required_argument, nullptr, 'p'},     {"output", required_argument, nullptr, 'o'},
+        {"icon", no_argument, nullptr, oIcon},          {"keys", no_argument, nullptr, oKeys},
+        {"animate", no_argument, nullptr, oAnimate},    {"delay", required_argument, nullptr, oDelay},
+        {"help", no_argument, nullptr, 'h'},            {"version", no_argument, nullptr, oVersion},
+        {"scale", required_argument, nullptr, oScale},  {"from", required_argument, nullptr, oFrom},
+        {"format", required_argument, nullptr, oFormat}, {"rate", required_argument, nullptr, oRate},
+        {"seconds", required_argument, nullptr, oSeconds}, {"float", no_argument, nullptr, oFloat},
+        {"paper", no_argument, nullptr, oPaper},          {nullptr, 0, nullptr, 0},
+    };
+    Request r;
+    bool params = false;
+    opterr = 0;  // our own messages
+    int opt;
+    while ((opt = getopt_long(argc, argv, ":a:b:p:o:h", kOptions, nullptr)) != -1) {
+        const char *name = optind > 0 && optind <= argc ? argv[optind - 1] : "?";
+        switch (opt) {
+            case 'a': r.a = static_cast<int>(parse_long("-a", optarg, kLowest.a, kHighest.a)), params = true; break;
+            case 'b': r.b = static_cast<int>(parse_long("-b", optarg, kLowest.b, kHighest.b)), params = true; break;
+            case 'p':
+                r.p = static_cast<int>(parse_long("-p", optarg, kLowest.fi_st, kHighest.fi_st)), params = true;
+                break;
+            case 'o': r.out_path = optarg; break;
+            case oIcon: r.given |= kIcon; break;
+            case oKeys: r.keys = true; break;
+            case oScale: r.scale = parse_long("--scale", optarg, 1, 16), r.given |= kScale; break;
+            case oFrom: r.from = parse_state(optarg); break;
+            case oAnimate: r.given |= kAnimate; break;
+            case oDelay: r.delay = parse_long("--delay", optarg, anim::kMinDelayMs, anim::kMaxDelayMs), r.given |= kDelay; break;
+            case oFormat: r.format_name = optarg; break;
+            case oRate: r.rate = parse_long("--rate", optarg, wav::kMinRate, wav::kMaxRate), r.given |= kRate; break;
+            case oSeconds: r.seconds = parse_seconds(optarg), r.given |= kSeconds; break;
+            case oFloat: r.given |= kFloat; break;
+            case oPaper: r.given |= kPaper; break;
+            case 'h': std::fputs(help().c_str(), stdout); std::exit(0);
+            case oVersion: std::puts("lissajous-snapshot " LISSAJOUS_VERSION); std::exit(0);
+            case ':': usage_error(std::string("option ") + name + " needs a value");
+            default:
+                if (optopt && optopt < 256 && name[0] == '-' && name[1] != '-')
+                    usage_error(std::string("unknown option '-") + static_cast<char>(optopt) + "'");
+                usage_error(std::string("unknown option '") + name + "'");
+        }
+    }
+    if (r.out_path && !*r.out_path) usage_error("option -o needs a file name, not ''");
+    if (r.out_path && !std::strcmp(r.out_path, "-")) r.out_path = nullptr;  // standard output
+    if (optind < argc) usage_error(std::string("unexpected argument '") + argv[optind] + "'");
+    if (r.keys && params) usage_error("--keys does not go with -a, -b or -p");
+    const Format &f = r.format_name ? named_format(r.format_name) : format_of(r.out_path, r.animate());
+    check(r, f);
+    if (!r.out_path && isatty(STDOUT_FILENO))
+        usage_error(std::string("will not write ") + f.what + " to a terminal; use -o FILE or a pipe");
+    *format = &f;
+    return r;
+}
+
+}  // namespace snapshot

@@ -1,0 +1,67 @@
+// request.h - what one run of lissajous-snapshot is asked to do, read from
+// its command line, and the table of the formats it writes.
+#ifndef TOOLS_REQUEST_H
+#define TOOLS_REQUEST_H
+
+#include <string>
+
+#include "viewer.h"
+
+namespace snapshot {
+
+// The options that not every format takes, one bit each.
+enum Option : unsigned {
+    kAnimate = 1u << 0,  // --animate
+    kDelay = 1u << 1,    // --delay
+    kScale = 1u << 2,    // --scale
+    kIcon = 1u << 3,     // --icon
+    kPaper = 1u << 4,    // --paper
+    kRate = 1u << 5,     // --rate
+    kSeconds = 1u << 6,  // --seconds
+    kFloat = 1u << 7,    // --float
+};
+
+enum class Kind { Png, Gif, Wav, Svg, Pdf };
+
+// One row a format: a new format is a new row and its writer.
+struct Format {
+    Kind kind;
+    const char *name;     // as --format names it, and the file's extension
+    const char *what;     // for the help
+    unsigned takes;       // the options it takes
+    bool timed;           // a sequence of frames in time (--animate and --keys give every frame)
+    bool dated;           // carries a date: SOURCE_DATE_EPOCH
+};
+
+extern const Format kFormats[];
+extern const int kFormatCount;
+
+struct Request {
+    State from = kStart;
+    int a = -1, b = -1, p = -1;  // -1: as the state started from
+    bool keys = false;           // key codes from standard input
+    const char *out_path = nullptr;  // null: standard output
+    const char *format_name = nullptr;
+    long delay = 40, scale = 1, rate = 48000;
+    double seconds = 1;
+    unsigned given = 0;  // the Options on the command line
+    bool has(Option o) const { return given & o; }
+    bool animate() const { return has(kAnimate); }
+    // Every frame in turn, rather than the last one.
+    bool sequence(const Format &f) const { return animate() || (keys && f.timed); }
+};
+
+// The request of a command line; --help and --version are answered and bad
+// input refused (one line, status 2) here. The format is chosen and checked
+// against what it takes.
+Request read_request(int argc, char **argv, const Format **format);
+
+// One line on standard error and status 2.
+[[noreturn]] void usage_error(const std::string &msg);
+
+// "PNG", "SVG" and so on, for messages.
+std::string upper_name(const Format &f);
+
+}  // namespace snapshot
+
+#endif
