@@ -3,6 +3,7 @@
 
 #include "device.h"
 #include "frame_hook.h"
+#include "program.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -13,14 +14,18 @@ Device dev;
 
 namespace {
 FrameDrawn g_frame_hook = nullptr;
-}
+Program g_program;
+}  // namespace
 void set_frame_hook(FrameDrawn hook) { g_frame_hook = hook; }
+void set_program(const Program &p) { g_program = p; }
+const Program &program() { return g_program; }
 
 const char *program_name() {
+    if (g_program.name) return g_program.name;
 #if defined(__GLIBC__)
     return program_invocation_short_name;
 #elif defined(_WIN32) || defined(__EMSCRIPTEN__)
-    return "lissajous";
+    return "graphics";
 #else
     return getprogname();
 #endif

@@ -2,7 +2,7 @@
 //
 // The picture stays its own size; on a screen at the desktop's scale s the
 // window shows every pixel as an n x n block, n = floor(s + 0.5) (1.25 -> 1,
-// 1.5 -> 2), LISSAJOUS_SCALE=N (1 to 8) overriding the desktop's, then the
+// 1.5 -> 2), a scale the user asks for (1 to 8) overriding the desktop's, then the
 // largest n' <= n whose window fits the screen, and never below 1. Pure, so
 // that the rules are tested on their own.
 #ifndef BGI_SCALE_H
@@ -12,8 +12,9 @@ namespace bgi {
 
 constexpr int kMaxOverride = 8;
 
-// LISSAJOUS_SCALE's value, or 0 when it is unset or not a whole number from
-// 1 to kMaxOverride (then the desktop's scale is used).
+// The scale a text asks for (a program's setting, say), or 0 when it is
+// null or not a whole number from 1 to kMaxOverride (then the desktop's
+// scale is used).
 int scale_override(const char *text);
 
 // A desktop scale given as a whole number (GDK_SCALE), or 0 when it is not one.

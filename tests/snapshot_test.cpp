@@ -12,6 +12,7 @@
 #include <fcntl.h>
 
 #include <cstring>
+#include <random>
 #include <thread>
 
 #include <algorithm>
@@ -260,6 +261,36 @@ TEST(Snapshot, StoppedBySignalLeavesWhatWasThere) {
         close(keep_open);
         std::remove(fifo.c_str());
     }
+}
+
+// Stopped at any moment, from its start to its end, a run leaves the file
+// that was there, or the complete new one, and nothing else.
+TEST(Snapshot, StoppedAtAnyMomentLeavesNothingOfItsOwn) {
+    Folder dir;
+    const std::string out = dir.path + "/out.png";
+    std::mt19937 random(12345);
+    const int signals[] = {SIGTERM, SIGINT, SIGHUP};
+    // Each run's moment is drawn from about its own length, measured here.
+    const auto start = Clock::now();
+    ASSERT_EQ(snapshot({"-p", "5", "-o", out}).status, 0);
+    const long length_us = std::max<long>(
+        2000, static_cast<long>(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count()));
+    const std::string complete = read_file(out);
+    int stopped = 0;
+    for (int run = 0; run < 200; ++run) {
+        std::ofstream(out, std::ios::binary) << "old";
+        Child c({SNAPSHOT_BIN, "-p", "5", "-o", out}, this_env());
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % length_us));
+        const int sig = signals[run % 3];
+        kill(c.pid(), sig);
+        const int status = c.wait(milliseconds(20000));
+        ASSERT_TRUE(status == 0 || (status == -2 && c.signal() == sig)) << "run " << run << ": " << status;
+        stopped += status == -2;
+        ASSERT_EQ(dir.files(), std::vector<std::string>{"out.png"}) << "run " << run << " left something behind";
+        const std::string now = read_file(out);
+        ASSERT_TRUE(now == "old" || now == complete) << "run " << run << " left a part of its file";
+    }
+    EXPECT_GT(stopped, 20) << "too few runs were stopped before their end to show anything";
 }
 
 TEST(Snapshot, ReplacesAFileWholeKeepingItsModeAndWritesDashToStdout) {

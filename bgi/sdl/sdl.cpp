@@ -22,6 +22,7 @@
 #include "device.h"
 #include "display.h"
 #include "pacer.h"
+#include "program.h"
 #include "scale.h"
 #include "sdl_keys.h"
 
@@ -57,14 +58,14 @@ Rect to_send(bool full) {
 
 // Wayland: the output's scale is the ratio of the window's pixels to its
 // logical size. The picture's n is chosen as on X11, from that scale, or
-// LISSAJOUS_SCALE, lowered until the window fits the output; a logical size
+// the program's scale, lowered until the window fits the output; a logical size
 // of n / scale times the picture's gives it.
 void wayland_scale() {
     int lw, lh, pw, ph;
     SDL_GetWindowSize(g_win, &lw, &lh);
     SDL_GetWindowSizeInPixels(g_win, &pw, &ph);
     const int output = lw > 0 && pw >= lw ? pw / lw : 1;
-    const int wanted = scale_override(std::getenv("LISSAJOUS_SCALE"));
+    const int wanted = program().scale;
     int room_w, room_h;
     screen_room(&room_w, &room_h);
     // The room in the output's pixels (no more than pick_scale counts in).
@@ -213,7 +214,7 @@ void backend_open(const Canvas &canvas) {
     } else {
         int room_w, room_h;
         screen_room(&room_w, &room_h);
-        g_scale = pick_scale(desktop, scale_override(std::getenv("LISSAJOUS_SCALE")), width, height, room_w, room_h);
+        g_scale = pick_scale(desktop, program().scale, width, height, room_w, room_h);
         g_win = SDL_CreateWindow("Windows BGI", 0, 0, width * g_scale, height * g_scale, SDL_WINDOW_RESIZABLE);
         if (!g_win) fail(sdl_error("SDL_CreateWindow"));
     }

@@ -17,10 +17,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <vector>
 
 #include "device.h"
 #include "pacer.h"
+#include "program.h"
 #include "scale.h"
 #include "win32_keys.h"
 
@@ -40,7 +42,6 @@ struct {
 Pacer g_pacer;
 int g_scale = 1;  // every picture pixel as a g_scale x g_scale block
 const DWORD kStyle = WS_OVERLAPPEDWINDOW;  // caption, sizing frame, minimise and maximise boxes
-const wchar_t kClass[] = L"LissajousBgiWindow";
 
 [[noreturn]] void fail(const char *what) {
     std::fprintf(stderr, "%s: cannot open the graphics window: %s (error %lu)\n", program_name(), what,
@@ -90,7 +91,7 @@ int scale_for(UINT dpi, POINT p) {
     MONITORINFO mi{};
     mi.cbSize = sizeof mi;
     GetMonitorInfoW(MonitorFromPoint(p, MONITOR_DEFAULTTOPRIMARY), &mi);
-    return pick_scale(dpi / 96.0, scale_override(std::getenv("LISSAJOUS_SCALE")), dev.canvas.w, dev.canvas.h,
+    return pick_scale(dpi / 96.0, program().scale, dev.canvas.w, dev.canvas.h,
                       mi.rcWork.right - mi.rcWork.left, mi.rcWork.bottom - mi.rcWork.top);
 }
 
@@ -200,7 +201,11 @@ void backend_open(const Canvas &canvas) {
     wc.hInstance = inst;
     wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    wc.lpszClassName = kClass;
+    // The class is named after the program (a UTF-8 name, widened).
+    const char *name = program_name();
+    wchar_t klass[128];
+    if (!MultiByteToWideChar(CP_UTF8, 0, name, -1, klass, 128)) std::wcscpy(klass, L"graphics");
+    wc.lpszClassName = klass;
     wc.hIcon = LoadIconW(wc.hInstance, MAKEINTRESOURCEW(1));  // the program's icon, when linked in
     if (!RegisterClassW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) fail("RegisterClass failed");
 
@@ -208,7 +213,7 @@ void backend_open(const Canvas &canvas) {
     const UINT dpi = dpi_at(origin);
     g_scale = scale_for(dpi, origin);
     const SIZE size = window_size(dpi);
-    g_win = CreateWindowW(kClass, L"Windows BGI", kStyle, 0, 0, size.cx, size.cy, nullptr, nullptr, inst, nullptr);
+    g_win = CreateWindowW(klass, L"Windows BGI", kStyle, 0, 0, size.cx, size.cy, nullptr, nullptr, inst, nullptr);
     if (!g_win) fail("CreateWindow failed");
     ShowWindow(g_win, SW_SHOWNORMAL);
     UpdateWindow(g_win);
