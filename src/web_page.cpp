@@ -1,12 +1,11 @@
 // web_page.cpp - what the page around the viewer asks of it: the state to
 // start from (a link's fragment), the state now for the picture's name, the
-// status line and the link, its interval, and its sound.
+// status line, the link and the sound, and its interval.
 #include <emscripten.h>
 
 #include <string>
 
 #include "interval.h"
-#include "sound.h"
 #include "viewer.h"
 #include "web.h"
 
@@ -25,21 +24,4 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char *lissajous_interval() {
     static std::string text;
     text = interval_name(a, b);
     return text.c_str();
-}
-
-// The figure as sound, for the page's looped buffer: how many samples hold
-// whole periods at a rate, and samples [from, from + count) of the state now,
-// left at the returned address and right kSoundBlock floats after it.
-constexpr int kSoundBlock = 4096;
-
-extern "C" EMSCRIPTEN_KEEPALIVE int lissajous_sound_period(int rate) {
-    return static_cast<int>(whole_periods(rate));
-}
-
-extern "C" EMSCRIPTEN_KEEPALIVE const float *lissajous_sound_block(int rate, int from, int count) {
-    static float block[2 * kSoundBlock];
-    const State s = current_state();
-    for (int i = 0; i < count && i < kSoundBlock; ++i)
-        figure_sample(s, rate, from + i, &block[i], &block[kSoundBlock + i]);
-    return block;
 }

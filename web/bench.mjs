@@ -1,6 +1,6 @@
 // bench.mjs - the page's figures for make bench, as rows of its table:
 // start to first frame against a minimal page of our own, the page's size,
-// key event to canvas updated, key event to the new sound buffer, and
+// key event to canvas updated, key event to the new state at the sound player, and
 // main-thread time while waiting for a key.
 // usage: node web/bench.mjs NATIVE_FRAME_US WASM_FRAME_US
 import { statSync, writeFileSync } from 'node:fs';
@@ -48,7 +48,7 @@ await page.evaluate(() => {
 });
 for (let i = 0; i < 400; ++i) await tap(page, i % 2 ? char('a') : char('z'));
 const latencies = await page.evaluate(() => window.latencies);
-// Key event to the new sound buffer made and handed to the player, over 200
+// Key event to the new state handed to the player, over 200
 // keys at a key repeat's pace with the sound on; the player starts it at its
 // next block, which plays after the context's own latency.
 await page.click('#sound');
@@ -95,7 +95,7 @@ const rows = [
   `| size of the page | ${(size / 1024).toFixed(1)} KB, one file | | | ≤ 150 KB |`,
   `| one frame after a key, wasm in Node | ${wasmUs.toFixed(1)} µs | native, same code: ${nativeUs.toFixed(1)} µs | ${(wasmUs / nativeUs).toFixed(2)} | ≤ 1.5 |`,
   `| key event to canvas updated, page | median ${median(latencies).toFixed(2)} ms, p99 ${pct(latencies, 0.99).toFixed(2)} ms | | | p99 < 2 ms |`,
-  `| key event to the new sound buffer, page | median ${median(made).toFixed(2)} ms, p99 ${pct(made, 0.99).toFixed(2)} ms; heard from ${ahead.toFixed(1)} ms later (the player's next block and the context's latency), fading over 10 ms | | | p99 < 50 ms to heard |`,
+  `| key event to the new state at the player, page | median ${median(made).toFixed(2)} ms, p99 ${pct(made, 0.99).toFixed(2)} ms; heard from ${ahead.toFixed(1)} ms later (the player's next block and the context's latency), fading over 10 ms | | | p99 < 50 ms to heard |`,
   `| main-thread time while the page waits for a key, 3 s | ${busyMs.toFixed(1)} ms | the minimal page, idle: ${quietMs.toFixed(1)} ms | | 0 beyond the idle page's |`,
 ];
 console.log(rows.join('\n'));

@@ -212,7 +212,7 @@ for (const e of ENGINES) {
         await until('sound', () => engine.run(`const s = Module.sound;
           return !!(s.voice && s.context.state === 'running' && s.context.currentTime > 0.1)`));
         assert.equal(await engine.run("return document.getElementById('sound').getAttribute('aria-pressed')"), 'true');
-        const playing = () => engine.run('return Array.from(Module.sound.voice.right.slice(0, 8)).join()');
+        const playing = () => engine.run('return JSON.stringify(Module.sound.voice)');
         const before = await playing();
         await engine.keys(['Right']);
         sent = sent.concat([0, 77]);

@@ -3,7 +3,10 @@
 // when it is pressed again or the program ends. The state's interval is in
 // the picture's name, the status and the large text.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { createServer } from 'node:http';
 import { after, before, describe, test } from 'node:test';
 
@@ -36,34 +39,6 @@ after(async () => {
 });
 
 const DEADLINE_MS = 30000;
-
-// Largest difference between the buffers the player was last given and the
-// state's samples by their formula (x and y at half of full scale, 100 Hz
-// times a and b), or null when the sound is off; with their length and the
-// context's rate.
-function offState(page, a, b, p) {
-  return page.evaluate((a, b, p) => {
-    const v = Module.sound.voice, rate = Module.sound.context.sampleRate;
-    if (!v) return null;
-    let worst = 0;
-    for (let n = 0; n < v.left.length; ++n) {
-      const t = 2 * Math.PI * 100 * n / rate;
-      worst = Math.max(worst, Math.abs(v.left[n] - 0.5 * Math.sin(a * t + p * Math.PI / 180)),
-        Math.abs(v.right[n] - 0.5 * Math.sin(b * t)));
-    }
-    return { worst, length: v.left.length, rate };
-  }, a, b, p);
-}
-
-async function waitForState(page, a, b, p) {
-  const end = Date.now() + DEADLINE_MS;
-  for (;;) {
-    const off = await offState(page, a, b, p);
-    if (off && off.worst < 1e-6) return off;
-    if (Date.now() > end) return off;
-    await new Promise((r) => setTimeout(r, 5));
-  }
-}
 
 // A tap on what the page sends to the speakers, recording both channels on
 // the audio thread (an AudioWorklet), with each block's frame number: where
@@ -115,8 +90,6 @@ async function waitForHeard(page, samples) {
     await new Promise((r) => setTimeout(r, 10));
   }
 }
-
-const gcd = (x, y) => (y ? gcd(y, x % y) : x);
 
 // Where sample 0 of the figure a, b, p falls among the context's frames
 // (modulo a period), fitted to what the tap heard over [from, from + count),
@@ -200,21 +173,19 @@ describe('the page heard', () => {
 
       await page.click('#sound');
       assert.equal(await key(), 'true');
-      const first = await waitForState(page, 5, 8, 0);
-      assert.ok(first && first.worst < 1e-6, `the buffer is not 5, 8, 0's: ${JSON.stringify(first)}`);
-      assert.equal(first.length, first.rate / gcd(first.rate, 100), 'not whole periods');
       assert.equal(await page.evaluate(async () => {
         await Module.sound.ready;
         window.worklets?.();  // back for the tap
         return Module.sound.kind;
       }), player);
       await listen(page);
-      const rate = first.rate;
+      const rate = await page.evaluate(() => Module.sound.context.sampleRate);
       await waitForHeard(page, rate / 5);
       assert.ok((await heard(page)).loudest > 0.45, 'the figure is not heard');
+      await waitForHeardFigure(page, 5, 8, 0);
 
-      // Each key: the new state's buffer, crossfaded in with no click, also
-      // when the next key comes in the middle of a crossfade.
+      // Each key: the new state, crossfaded in with no click, also when the
+      // next key comes in the middle of a crossfade.
       const before = (await heard(page)).samples;
       await tap(page, KEYS.Right);
       await page.evaluate(async () => {
@@ -223,8 +194,6 @@ describe('the page heard', () => {
           document.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }));
         }
       });
-      const moved = await waitForState(page, 4, 9, 2);
-      assert.ok(moved && moved.worst < 1e-6, `the buffer is not 4, 9, 2's: ${JSON.stringify(moved)}`);
       const is = await waitForHeardFigure(page, 4, 9, 2);
       if (exact) {
         // The steepest of the figures heard is 0.5 sin(9 t): steps of at most
@@ -250,14 +219,81 @@ describe('the page heard', () => {
     });
   }
 
+  // The key pressed faster than the sound fades: the last press wins.
+  for (const presses of [3, 4]) {
+    test(`${presses} presses 5 ms apart: the key and the sound agree`, async () => {
+      const page = await browser.page({ url });
+      assert.ok(await waitForFrame(page, headlessFrame([])));
+      await page.click('#sound');
+      await listen(page);
+      const rate = await page.evaluate(() => Module.sound.context.sampleRate);
+      await waitForHeardFigure(page, 5, 8, 0);
+      await page.evaluate(async (presses) => {
+        for (let i = 0; i < presses; ++i) {
+          document.getElementById('sound').click();
+          await new Promise((r) => setTimeout(r, 5));
+        }
+      }, presses);
+      const on = presses % 2 === 0;
+      assert.equal(await page.evaluate(() => document.getElementById('sound').getAttribute('aria-pressed')), String(on));
+      if (on) {
+        // Still sounding a second later, at full loudness.
+        const from = (await heard(page)).samples;
+        await waitForHeard(page, from + rate);
+        await waitForHeardFigure(page, 5, 8, 0);
+        assert.ok((await heard(page, from + rate / 2)).loudest > 0.45, 'the key is on and the sound is not');
+        assert.equal(await page.evaluate(() => Module.sound.context.state), 'running');
+      } else {
+        await page.waitForFunction(() => Module.sound.context.state === 'suspended', { timeout: DEADLINE_MS });
+        const end = await page.evaluate(() => heard.left.slice(-64).concat(heard.right.slice(-64)).some((v) => v !== 0));
+        assert.equal(end, false, 'the key is off and the sound is not');
+      }
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+  }
+
+  // The page's player is the program's: a sequence of states gives the
+  // samples of the WAV of the same frames, at the same rate.
+  test('the same samples as the WAV of the same frames', async () => {
+    const page = await browser.page({ url });
+    assert.ok(await waitForFrame(page, headlessFrame([])));
+    const dir = mkdtempSync(join(tmpdir(), 'lissajous-sound-'));
+    const wav = join(dir, 'frames.wav');
+    // From 3,2,0: three phase steps and a + 1 (two codes), frames of 20 ms.
+    execFileSync(process.env.LISSAJOUS_SNAPSHOT, ['--keys', '--from', '3,2,0', '--delay', '20', '--float', '-o', wav],
+      { input: Buffer.from([97, 97, 97, 0, 80]) });
+    const bytes = readFileSync(wav);
+    rmSync(dir, { recursive: true });
+    let at = 12;
+    while (bytes.toString('latin1', at, at + 4) !== 'data') at += 8 + bytes.readUInt32LE(at + 4);
+    const samples = new Float32Array(bytes.buffer.slice(bytes.byteOffset + at + 8, bytes.byteOffset + at + 8 + bytes.readUInt32LE(at + 4)));
+    const states = [[3, 2, 0], [3, 2, 1], [3, 2, 2], [3, 2, 3], [3, 2, 3], [4, 2, 3]];
+    const played = await page.evaluate((states) => {
+      const [a, b, p] = states[0], player = makePlayer(playerBytes(), 48000, { a, b, p }, true), out = [];
+      for (const [a, b, p] of states) {
+        player.receive({ a, b, p });
+        const left = new Float32Array(960), right = new Float32Array(960);
+        player.render(left, right);
+        for (let i = 0; i < 960; ++i) out.push(left[i], right[i]);
+      }
+      return out;
+    }, states);
+    assert.equal(played.length, samples.length);
+    let worst = 0;
+    for (let i = 0; i < samples.length; ++i) worst = Math.max(worst, Math.abs(played[i] - samples[i]));
+    assert.ok(worst < 1e-6, `the page's player is ${worst} from the WAV's`);
+    await page.close();
+  });
+
   test('Escape ends the sound with the program', async () => {
     const page = await browser.page({ url });
     assert.ok(await waitForFrame(page, headlessFrame([])));
     await page.click('#sound');
-    assert.ok((await waitForState(page, 5, 8, 0))?.worst < 1e-6);
     await listen(page);
     const rate = await page.evaluate(() => Module.sound.context.sampleRate);
     await waitForHeard(page, rate / 10);
+    await waitForHeardFigure(page, 5, 8, 0);
     await expectFadedToSleep(page, rate, 'Escape');
     assert.ok(await page.evaluate(() => document.body.classList.contains('ended')), 'the program did not end');
     assert.deepEqual(page.errors, []);
