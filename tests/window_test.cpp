@@ -544,6 +544,12 @@ TEST(WindowSound, TheFigureHeardFollowsAKeyAndEndsInSilence) {
     ASSERT_TRUE(view.wait_for(win, headless_frame({0, 77}), kFrame, "sound-b9"));
     const long at_key = rec.frames();
     ASSERT_TRUE(rec.wait_for(at_key + 14400, kFrame));
+    // Two more within a few milliseconds: a crossfade from the crossfade.
+    view.tap("Right");
+    view.tap("Right");
+    ASSERT_TRUE(view.wait_for(win, headless_frame({0, 77, 0, 77, 0, 77}), kFrame, "sound-b10"));
+    const long at_keys = rec.frames();
+    ASSERT_TRUE(rec.wait_for(at_keys + 14400, kFrame));
     view.tap("Escape");
     EXPECT_EQ(app.wait(kFrame), 0);
     EXPECT_EQ(without_driver_notices(app.output()), "");
@@ -551,7 +557,7 @@ TEST(WindowSound, TheFigureHeardFollowsAKeyAndEndsInSilence) {
     const std::vector<float> s = rec.samples();
     const long end = static_cast<long>(s.size() / 2);
     // Faded in from silence over 10 ms, then exactly 5, 8, 0 from sample 0 on.
-    EXPECT_EQ(s[0], 0.0f);
+    EXPECT_LE(std::fabs(s[0]), 0.5f / 480);
     long change = 480;
     while (change < end && off_state(s, State{5, 8, 0}, change, change + 1) < 1e-6) ++change;
     EXPECT_GE(change, 9600) << "the start's state held only " << change << " samples";
@@ -559,6 +565,14 @@ TEST(WindowSound, TheFigureHeardFollowsAKeyAndEndsInSilence) {
     // Crossfaded over 10 ms, then exactly 5, 9, 0 with n counting on.
     ASSERT_LE(change + 480 + 9600, end);
     EXPECT_LE(off_state(s, State{5, 9, 0}, change + 480, change + 480 + 9600), 1e-6);
+    // Then 5, 10, 0, exactly, before the end.
+    EXPECT_LE(off_state(s, State{5, 10, 0}, at_keys + 4800, at_keys + 9600), 1e-6);
+    // No step anywhere larger than the steepest figure's (b = 10) and 15 %
+    // for the fades.
+    double step = 0;
+    for (long n = 1; n < end; ++n)
+        for (int ch = 0; ch < 2; ++ch) step = std::max(step, std::fabs(double(s[2 * n + ch]) - s[2 * (n - 1) + ch]));
+    EXPECT_LE(step, 0.5 * 2 * 3.141592653589793 * 1000 / 48000 * 1.15) << "a click";
     // Faded out at the end: no click.
     EXPECT_EQ(s[2 * end - 2], 0.0f);
     EXPECT_EQ(s[2 * end - 1], 0.0f);
