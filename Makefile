@@ -40,8 +40,11 @@ test:
 	$(MAKE) --no-print-directory fuzz-build
 	scripts/fuzz $(TEST_BUILD)-fuzz $(FUZZ_SECONDS)
 
+# Without Emscripten the page's parts are left out, and said so.
 check:
-	@cmake -S . -B $(TEST_BUILD) $(TEST_OPTIONS) >/dev/null
+	@if command -v emcmake >/dev/null 2>&1; then web=ON; else web=OFF; \
+	  echo "make check: no Emscripten (emcmake) here: the page is not built, nor its tests run"; fi; \
+	  cmake -S . -B $(TEST_BUILD) $(TEST_OPTIONS) -DLISSAJOUS_WEB=$$web >/dev/null
 	@cmake --build $(TEST_BUILD) -j $(JOBS) --target quick_tests
 	@cd $(TEST_BUILD) && ctest -L quick -j $(JOBS) --output-on-failure
 
