@@ -422,6 +422,65 @@ TEST(OnWaylandScaled, AnOverrideTooLargeForTheOutputIsLowered) {
     EXPECT_EQ(app.output(), "");
 }
 
+// Where the picture, in n x n blocks, is within a larger grab: its yellow
+// (the curve and the help lines) bounds placed on the frame's; false where
+// it is not shown there whole and exact.
+bool shows_within(const std::vector<std::uint8_t> &grab, int gw, int gh, const std::vector<std::uint8_t> &frame, int n) {
+    auto yellow_corner = [](const std::vector<std::uint8_t> &px, int w, int h, int *x, int *y) {
+        *x = w, *y = h;
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i)
+                if (px[static_cast<std::size_t>(j) * w + i] == kCurveColour) *x = std::min(*x, i), *y = std::min(*y, j);
+        return *x < w;
+    };
+    int fx, fy, gx, gy;
+    if (!yellow_corner(frame, 640, 480, &fx, &fy) || !yellow_corner(grab, gw, gh, &gx, &gy)) return false;
+    const int left = gx - fx * n, top = gy - fy * n;
+    if (left < 0 || top < 0 || left + 640 * n > gw || top + 480 * n > gh) return false;
+    for (int y = 0; y < 480 * n; ++y)
+        for (int x = 0; x < 640 * n; ++x)
+            if (grab[static_cast<std::size_t>(top + y) * gw + left + x] != frame[(y / n) * 640 + x / n]) return false;
+    return true;
+}
+
+// Start after start, under weston's desktop shell (the window decorated by
+// the program, placed by the compositor, given the keyboard as it shows),
+// the first frame shows at once: never a black window whose frame went to
+// the compositor before it was made active and was not committed again.
+TEST_P(OnWayland, EveryStartShowsTheFirstFrame) {
+    const int n = GetParam();
+    Xvfb x(2560, 1600);
+    ASSERT_TRUE(x.ok());
+    XView view(x.display());
+    ASSERT_TRUE(view.ok());
+    Weston weston(x.display(), n, 1600 / n, 1200 / n, "desktop-shell.so");
+    ASSERT_TRUE(weston.ok()) << weston.log();
+    const XWindow out = view.find_sized(1600, 1200, kStart);
+    ASSERT_NE(out, 0u) << "no output window of weston's: " << weston.log();
+    const std::vector<std::uint8_t> first = headless_frame({});
+    for (int start = 0; start < 20; ++start) {
+        Child app({LISSAJOUS_BIN}, weston.client_env());
+        bool shown = false;
+        std::vector<std::uint8_t> grab;
+        for (const auto end = Clock::now() + milliseconds(5000); !shown && Clock::now() < end;) {
+            grab = view.grab(out, 1600, 1200);
+            shown = shows_within(grab, 1600, 1200, first, n);
+            if (!shown) std::this_thread::sleep_for(milliseconds(10));
+        }
+        if (!shown) save_mismatch("wayland-start", grab, grab, 1600, 1200);
+        ASSERT_TRUE(shown) << "start " << start << ": no frame within 5 s: " << app.output() << weston.log();
+        app.kill_now();
+        app.wait(kFrame);
+        // Until weston has taken the window down, so that the next start's is the one seen.
+        bool gone = false;
+        for (const auto end = Clock::now() + kFrame; !gone && Clock::now() < end;) {
+            gone = !shows_within(view.grab(out, 1600, 1200), 1600, 1200, first, n);
+            if (!gone) std::this_thread::sleep_for(milliseconds(10));
+        }
+        ASSERT_TRUE(gone) << "start " << start << ": the window stayed";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Weston, OnWayland, ::testing::Values(1, 2),
                          [](const ::testing::TestParamInfo<int> &i) { return "scale_" + std::to_string(i.param); });
 

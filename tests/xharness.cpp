@@ -57,11 +57,11 @@ Xvfb::Xvfb(int width, int height) {
 
 Xvfb::~Xvfb() { delete server_; }
 
-Weston::Weston(const std::string &x_display, int scale, int width, int height) {
+Weston::Weston(const std::string &x_display, int scale, int width, int height, const char *shell) {
     char dir[] = "/tmp/lissajous-xdg-XXXXXX";
     if (!mkdtemp(dir)) return;
     dir_ = dir;
-    server_ = new Child({"/usr/bin/weston", "--backend=x11-backend.so", "--shell=kiosk-shell.so", "--no-config",
+    server_ = new Child({"/usr/bin/weston", "--backend=x11-backend.so", std::string("--shell=") + shell, "--no-config",
                          "--idle-time=0", "--socket=" + socket_, "--scale=" + std::to_string(scale),
                          "--width=" + std::to_string(width), "--height=" + std::to_string(height)},
                         {"PATH=/usr/bin:/bin", "DISPLAY=" + x_display, "XDG_RUNTIME_DIR=" + dir_});

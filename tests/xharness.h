@@ -85,7 +85,7 @@ private:
 // sees what weston shows and sends it keys. Stopped by the destructor.
 class Weston {
 public:
-    Weston(const std::string &x_display, int scale, int width, int height);
+    Weston(const std::string &x_display, int scale, int width, int height, const char *shell = "kiosk-shell.so");
     ~Weston();
     bool ok() const { return ok_; }
     // The environment for a Wayland client of it: no DISPLAY.

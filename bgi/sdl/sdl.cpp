@@ -182,6 +182,13 @@ void handle(const SDL_Event &e) {
                     if (g_wayland) wayland_scale();  // another output, perhaps of another scale
                     present(true);
                     break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    // Wayland: the compositor's configure that makes the
+                    // window active comes with the keyboard; SDL acknowledges
+                    // it but commits nothing, and weston's desktop shell shows
+                    // no frame committed before it until the next commit.
+                    if (g_wayland) present(true);
+                    break;
                 default: break;
             }
             break;
