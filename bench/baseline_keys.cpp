@@ -1,34 +1,53 @@
-// The least Xlib program that answers a key by changing the panel's cells
-// and sending only that rectangle (XPutImage): the lower limit for key
-// press to new frame. A benchmark baseline.
-// usage: baseline_keys [N]  (every pixel an N x N block, as the viewer at N)
+// The least Xlib program that answers a key by changing a rectangle and
+// sending only that rectangle, through shared memory (MIT-SHM) as the
+// viewer's window does where the server offers it: the lower limit for key
+// press to new frame, given the rectangle the viewer sends for the same
+// key. A benchmark baseline.
+// usage: baseline_keys N X Y W H  (every pixel an N x N block, as the viewer
+// at N; the rectangle in the picture's pixels)
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
+#include <cstdint>
 #include <cstdlib>
 
 int main(int argc, char **argv) {
-    const int n = argc > 1 ? std::atoi(argv[1]) : 1;
+    if (argc != 6) return 2;
+    const int n = std::atoi(argv[1]);
+    const int rx = std::atoi(argv[2]) * n, ry = std::atoi(argv[3]) * n;
+    const int rw = std::atoi(argv[4]) * n, rh = std::atoi(argv[5]) * n;
     Display *d = XOpenDisplay(nullptr);
-    if (!d || n < 1) return 1;
+    if (!d || n < 1 || rw < 1 || rh < 1) return 1;
     const int scr = DefaultScreen(d);
-    const int w = 640 * n, h = 480 * n, cell_w = 100 * n, cell_h = 60 * n;
+    const int w = 640 * n, h = 480 * n;
     Window win = XCreateSimpleWindow(d, RootWindow(d, scr), 0, 0, w, h, 0, 0, 0);
     XStoreName(d, win, "baseline-keys");
     XSelectInput(d, win, ExposureMask | KeyPressMask);
     XMapWindow(d, win);
-    char *data = static_cast<char *>(std::calloc(static_cast<std::size_t>(w) * h, 4));
-    XImage *img = XCreateImage(d, DefaultVisual(d, scr), DefaultDepth(d, scr), ZPixmap, 0, data, w, h, 32, 0);
+    XShmSegmentInfo shm{};
+    XImage *img = XShmCreateImage(d, DefaultVisual(d, scr), DefaultDepth(d, scr), ZPixmap, nullptr, &shm, w, h);
+    if (!img) return 1;
+    shm.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(img->bytes_per_line) * h, IPC_CREAT | 0600);
+    shm.shmaddr = img->data = static_cast<char *>(shmat(shm.shmid, nullptr, 0));
+    shm.readOnly = False;
+    if (shm.shmid < 0 || !XShmAttach(d, &shm)) return 1;
+    XSync(d, False);
+    shmctl(shm.shmid, IPC_RMID, nullptr);  // gone once both sides have let go
     GC gc = DefaultGC(d, scr);
     unsigned long colour = 0xC0FFFF;
     for (XEvent e;;) {
         XNextEvent(d, &e);
-        if (e.type == Expose) XPutImage(d, win, gc, img, 0, 0, 0, 0, w, h);
+        if (e.type == Expose) XShmPutImage(d, win, gc, img, 0, 0, 0, 0, w, h, False);
         if (e.type != KeyPress) continue;
-        colour ^= 0x3F00FF;  // the digits' cells change
-        for (int y = 0; y < cell_h; ++y)
-            for (int x = 0; x < cell_w; ++x) XPutPixel(img, x, y, (x / n + y / n) % 3 ? colour : 0);
-        XPutImage(d, win, gc, img, 0, 0, 0, 0, cell_w, cell_h);
-        XFlush(d);
+        colour ^= 0x3F00FF;  // the rectangle changes, the panel's corner with it
+        for (int y = ry; y < ry + rh; ++y) {
+            auto *row = reinterpret_cast<std::uint32_t *>(img->data + static_cast<long>(y) * img->bytes_per_line);
+            for (int x = rx; x < rx + rw; ++x) row[x] = (x / n + y / n) % 3 ? static_cast<std::uint32_t>(colour) : 0;
+        }
+        XShmPutImage(d, win, gc, img, rx, ry, rx, ry, rw, rh, False);
+        XSync(d, False);
     }
 }

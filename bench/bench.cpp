@@ -31,6 +31,7 @@ extern char **environ;
 #include <thread>
 
 #include "child.h"
+#include "canvas.h"
 #include "graphics.h"
 #include "viewer.h"
 #include "viewer_run.h"
@@ -122,7 +123,7 @@ Window start(XView &view, const std::string &display, const std::string &bin, co
     return r;
 }
 
-// Key press to new frame, 400 times, in the window of that caption at this
+// Key press to new frame, 500 times, in the window of that caption at this
 // scale: the phase digits at the top-left change with every press of a or z.
 std::vector<double> key_latencies(XView &view, int scale, const char *caption = kCaption) {
     const XWindow w = view.find(caption, milliseconds(5000));
@@ -130,7 +131,7 @@ std::vector<double> key_latencies(XView &view, int scale, const char *caption = 
     view.tap("a");
     std::this_thread::sleep_for(milliseconds(200));
     std::vector<double> latency;
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 500; ++i) {
         const std::vector<std::uint8_t> before = view.grab(w, 100 * scale, 60 * scale);
         const char *key = i % 2 ? "a" : "z";
         const auto t = Clock::now();
@@ -141,6 +142,37 @@ std::vector<double> key_latencies(XView &view, int scale, const char *caption = 
         view.key(key, false);
     }
     return latency;
+}
+
+// The viewer's key latency at 1x and 2x against its limit, the least Xlib
+// program sending the same rectangle as the viewer does for a or z:
+// interleaved rounds, the best p99 of 3 each.
+struct KeyRounds {
+    double ours[3] = {1e9, 1e9, 1e9}, limit[3] = {1e9, 1e9, 1e9};  // best p99, by scale
+    std::vector<double> all_ours[3];                                 // every latency, by scale
+    bgi::Rect sent{};
+};
+
+template <class Start>
+KeyRounds key_rounds(XView &view, const std::string &display, const std::string &bin_dir, Start start_viewer) {
+    KeyRounds k;
+    const std::vector<std::uint8_t> one = headless_frame({'a'}), other = headless_frame({'a', 'z'});
+    const bgi::Canvas now{const_cast<std::uint8_t *>(other.data()), 640, 480, 640};
+    k.sent = bgi::changed_rect(now, one.data(), 640);
+    for (int round = 0; round < 3; ++round)
+        for (int n : {1, 2}) {
+            {
+                std::unique_ptr<Child> app = start_viewer(n);
+                const std::vector<double> l = key_latencies(view, n);
+                k.ours[n] = std::min(k.ours[n], percentile(l, 0.99));
+                k.all_ours[n].insert(k.all_ours[n].end(), l.begin(), l.end());
+            }
+            Child least({bin_dir + "/bench/baseline_keys", std::to_string(n), std::to_string(k.sent.x),
+                         std::to_string(k.sent.y), std::to_string(k.sent.w), std::to_string(k.sent.h)},
+                        env_for(display));
+            k.limit[n] = std::min(k.limit[n], percentile(key_latencies(view, n, "baseline-keys"), 0.99));
+        }
+    return k;
 }
 
 std::string machine() {
@@ -157,6 +189,26 @@ std::string machine() {
 }  // namespace
 
 int main(int argc, char **argv) {
+    // --keys BIN_DIR: only the key latency against its limit, printed.
+    if (argc > 2 && !std::strcmp(argv[1], "--keys")) {
+        const std::string bin_dir = argv[2];
+        Xvfb x(2560, 1600);
+        XView view(x.display());
+        const std::vector<std::uint8_t> first = headless_frame({}), first2 = blocks(first, 640, 480, 2);
+        std::vector<std::uint8_t> corner2;
+        for (int y = 0; y < 120; ++y) corner2.insert(corner2.end(), &first2[y * 1280], &first2[y * 1280 + 200]);
+        const KeyRounds k = key_rounds(view, x.display(), bin_dir, [&](int n) {
+            std::unique_ptr<Child> c;
+            if (n == 1) start(view, x.display(), bin_dir + "/lissajous", kCaption, [&](XWindow w) { return view.grab(w) == first; }, c);
+            else start(view, x.display(), bin_dir + "/lissajous", kCaption,
+                       [&](XWindow w) { return view.grab(w, 200, 120) == corner2; }, c, {"LISSAJOUS_SCALE=2"});
+            return c;
+        });
+        for (int n : {1, 2})
+            std::printf("%dx: p99 %.3f ms, its limit %.3f ms (%dx%d sent): %.2f\n", n, k.ours[n], k.limit[n], k.sent.w,
+                        k.sent.h, k.ours[n] / k.limit[n]);
+        return 0;
+    }
     const std::string out_path = argc > 1 ? argv[1] : "docs/performance.md";
     const std::string bin_dir = argc > 2 ? argv[2] : "build-bench";
 
@@ -214,6 +266,28 @@ int main(int argc, char **argv) {
         wav_sox.push_back(run_ms({"/usr/bin/sox", "-n", "-r", "48000", "-c", "2", wav, "synth", "10", "sine", "300", "sine", "200"}));
     }
     for (int i = 0; i < 5; ++i) sweep_wav.push_back(run_ms({bin_dir + "/lissajous-snapshot", "--animate", "-p", "360", "-o", wav}));
+    // The WAV writer's peak memory: 3 frames of 1 s and of 60 s, to a file
+    // and to a pipe, and 20,000 keys to a pipe.
+    auto peak_mb = [&](std::vector<std::string> argv, const std::string &in = "/dev/null") {
+        argv.insert(argv.begin(), bin_dir + "/lissajous-snapshot");
+        Child c(argv, this_env(), in);
+        c.wait(milliseconds(600000));
+        return c.peak_kb() / 1024.0;
+    };
+    double wav_mb[2][2];
+    for (int to_pipe = 0; to_pipe < 2; ++to_pipe)
+        for (int long_frames = 0; long_frames < 2; ++long_frames) {
+            std::vector<std::string> args = {"--animate", "-p", "2", "--delay", long_frames ? "60000" : "1000", "--format", "wav"};
+            if (!to_pipe) args.insert(args.end(), {"-o", wav});
+            wav_mb[to_pipe][long_frames] = peak_mb(args);
+        }
+    const std::string codes = wav + ".keys";
+    {
+        std::ofstream k(codes, std::ios::binary);
+        for (int i = 0; i < 10000; ++i) k << "az";
+    }
+    const double keys_mb = peak_mb({"--keys", "--format", "wav"}, codes);
+    std::remove(codes.c_str());
     std::remove(wav.c_str());
 
     // 2d. Vectors against gnuplot's svg and pdfcairo terminals drawing the
@@ -302,11 +376,10 @@ int main(int argc, char **argv) {
     pulse.reset();
     std::filesystem::remove_all(pulse_dir);
 
-    // Key press to frame: the phase digits change with every press.
+    // CPU while waiting for a key.
     std::unique_ptr<Child> app;
     start(view, x.display(), bin_dir + "/lissajous", kCaption, ours_shown,
           app);
-    const std::vector<double> latency = key_latencies(view, 1);
     const long tick0 = cpu_ticks(app->pid());
     std::this_thread::sleep_for(milliseconds(3000));
     const long idle_ticks = cpu_ticks(app->pid()) - tick0;
@@ -326,18 +399,15 @@ int main(int argc, char **argv) {
         s_ours2.push_back(r.start_ms);
         m_ours2.push_back(r.peak_kb);
     }
-    start(view, x.display(), bin_dir + "/lissajous", kCaption, ours_shown2, app, scale2);
-    const std::vector<double> latency2 = key_latencies(view, 2);
-    app.reset();
 
-    // Their limit: the least Xlib program that sends only the panel's
-    // rectangle on a key, at 1x and 2x, in turn with the viewer above.
-    std::vector<double> limit[3];
-    for (int n : {1, 2}) {
-        std::vector<std::string> argv = {bin_dir + "/bench/baseline_keys", std::to_string(n)};
-        Child least(argv, env_for(x.display()));
-        limit[n] = key_latencies(view, n, "baseline-keys");
-    }
+    // Key press to frame, against the least Xlib program, at 1x and 2x.
+    const KeyRounds keys = key_rounds(view, x.display(), bin_dir, [&](int n) {
+        std::unique_ptr<Child> c;
+        if (n == 1) start(view, x.display(), bin_dir + "/lissajous", kCaption, ours_shown, c);
+        else start(view, x.display(), bin_dir + "/lissajous", kCaption, ours_shown2, c, scale2);
+        return c;
+    });
+    const std::vector<double> &latency = keys.all_ours[1], &latency2 = keys.all_ours[2];
 
     const double so = median(s_ours), ss = median(s_sdl), sx = median(s_xlib);
     const double mo = median(std::vector<double>(m_ours.begin(), m_ours.end())) / 1024.0;
@@ -382,13 +452,17 @@ int main(int argc, char **argv) {
     std::snprintf(row, sizeof row, "| the 361-frame sweep as WAV (14.4 s) | %.1f ms | the same sweep as GIF: %.0f ms | %.3f | |\n",
                   median(sweep_wav), median(sweep), median(sweep_wav) / median(sweep));
     t << row;
+    std::snprintf(row, sizeof row, "| WAV of 3 frames of 60 s, peak memory: to a file, to a pipe | %.1f MB, %.1f MB | 3 frames of 1 s: %.1f MB, %.1f MB | +%.1f MB, +%.1f MB | ≤ +4 MB |\n",
+                  wav_mb[0][1], wav_mb[1][1], wav_mb[0][0], wav_mb[1][0], wav_mb[0][1] - wav_mb[0][0], wav_mb[1][1] - wav_mb[1][0]);
+    t << row;
+    std::snprintf(row, sizeof row, "| WAV of 20,000 keys to a pipe, peak memory | %.1f MB | | | < 20 MB |\n", keys_mb);
+    t << row;
     std::snprintf(row, sizeof row, "| key press to new frame on screen | median %.2f ms, p99 %.2f ms | | | p99 < 2 ms |\n",
                   median(latency), percentile(latency, 0.99));
     t << row;
     std::snprintf(row, sizeof row,
-                  "| the same, against its limit (Xlib sending only the panel's cells) | p99 %.2f ms | p99 %.2f ms | %.2f | ≤ 1.5 |\n",
-                  percentile(latency, 0.99), percentile(limit[1], 0.99),
-                  percentile(latency, 0.99) / percentile(limit[1], 0.99));
+                  "| the same, against its limit (Xlib sending the same %d×%d rectangle), best p99 of 3 interleaved rounds of 500 keys | p99 %.2f ms | p99 %.2f ms | %.2f | ≤ 1.25 |\n",
+                  keys.sent.w, keys.sent.h, keys.ours[1], keys.limit[1], keys.ours[1] / keys.limit[1]);
     t << row;
     std::snprintf(row, sizeof row, "| start to first frame on screen | %.1f ms | SDL2 defaults: %.1f ms; Xlib: %.1f ms | %.2f of SDL2; %.2f of Xlib | ≤ 0.5 of SDL2 |\n",
                   so, ss, sx, so / ss, so / sx);
@@ -410,9 +484,8 @@ int main(int argc, char **argv) {
                   median(latency2), percentile(latency2, 0.99), percentile(latency, 0.99));
     t << row;
     std::snprintf(row, sizeof row,
-                  "| the same at 2×, against its limit (Xlib sending only the panel's cells) | p99 %.2f ms | p99 %.2f ms | %.2f | ≤ 2 |\n",
-                  percentile(latency2, 0.99), percentile(limit[2], 0.99),
-                  percentile(latency2, 0.99) / percentile(limit[2], 0.99));
+                  "| the same at 2×, against its limit (Xlib sending the same rectangle at 2×), best p99 of 3 interleaved rounds | p99 %.2f ms | p99 %.2f ms | %.2f | ≤ 1.5 |\n",
+                  keys.ours[2], keys.limit[2], keys.ours[2] / keys.limit[2]);
     t << row;
     std::snprintf(row, sizeof row, "| start to first frame on screen, at 2× | %.1f ms | at 1×: %.1f ms | %.2f | |\n",
                   median(s_ours2), so, median(s_ours2) / so);
