@@ -15,6 +15,13 @@ for o in $options; do
     printf '%s\n' "$page" | grep -q -- "$o\\b" || { echo "FAIL: $o is in --help, not in the manual page" >&2; failed=1; }
     grep -q -- "$o\\b" "$src/docs/snapshot.md" || { echo "FAIL: $o is in --help, not in docs/snapshot.md" >&2; failed=1; }
 done
+# Every format of the tool's table (as --help lists them) is in both.
+formats=$("$snapshot" --help | sed -n 's/.*--format=NAME *\([a-z0-9, ]*\) or \([a-z0-9]*\);.*/\1, \2/p' | tr -d ' ' | tr ',' ' ')
+[ -n "$formats" ] || { echo "FAIL: no formats found in --help" >&2; exit 1; }
+for f in $formats; do
+    printf '%s\n' "$page" | grep -q -- "\.$f\b" || { echo "FAIL: the format $f is not in the manual page" >&2; failed=1; }
+    grep -q -- "\.$f\b" "$src/docs/snapshot.md" || { echo "FAIL: the format $f is not in docs/snapshot.md" >&2; failed=1; }
+done
 viewer=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$src/data/lissajous.1" 2>/dev/null)
 for key in Up Down Left Right Shift+H Shift+P Shift+K Shift+M Escape; do
     grep -q "$key" "$src/README.md" || { echo "FAIL: the README's keys lack $key" >&2; failed=1; }
