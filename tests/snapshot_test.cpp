@@ -681,6 +681,11 @@ TEST(Sound, KeysWithADelay) {
     const Result wav = snapshot({"--keys", "--delay", "1000", "-o", dir.path + "/k.wav"}, in);
     ASSERT_EQ(wav.status, 0) << wav.output;
     EXPECT_EQ(read_wav(dir.path + "/k.wav").frames(), 3 * 48000);
+    // 25 ms at 44.1 kHz is 1102.5 samples: the frames end at the sample
+    // nearest to the time so far, so three of them make 3308 (not 3306).
+    const Result odd = snapshot({"--keys", "--delay", "25", "--rate", "44100", "-o", dir.path + "/k.wav"}, in);
+    ASSERT_EQ(odd.status, 0) << odd.output;
+    EXPECT_EQ(read_wav(dir.path + "/k.wav").frames(), 3308);
     const Result gif = snapshot({"--keys", "--delay", "1000", "-o", dir.path + "/k.gif"}, in);
     ASSERT_EQ(gif.status, 0) << gif.output;
     std::vector<int> delays;
