@@ -452,7 +452,7 @@ int main(int argc, char **argv) {
     std::snprintf(row, sizeof row, "| the 361-frame sweep as WAV (14.4 s) | %.1f ms | the same sweep as GIF: %.0f ms | %.3f | |\n",
                   median(sweep_wav), median(sweep), median(sweep_wav) / median(sweep));
     t << row;
-    std::snprintf(row, sizeof row, "| WAV of 3 frames of 60 s, peak memory: to a file, to a pipe | %.1f MB, %.1f MB | 3 frames of 1 s: %.1f MB, %.1f MB | +%.1f MB, +%.1f MB | ≤ +4 MB |\n",
+    std::snprintf(row, sizeof row, "| WAV of 3 frames of 60 s, peak memory: to a file, to a pipe | %.1f MB, %.1f MB | 3 frames of 1 s: %.1f MB, %.1f MB | %+.1f MB, %+.1f MB | ≤ +4 MB |\n",
                   wav_mb[0][1], wav_mb[1][1], wav_mb[0][0], wav_mb[1][0], wav_mb[0][1] - wav_mb[0][0], wav_mb[1][1] - wav_mb[1][0]);
     t << row;
     std::snprintf(row, sizeof row, "| WAV of 20,000 keys to a pipe, peak memory | %.1f MB | | | < 20 MB |\n", keys_mb);
