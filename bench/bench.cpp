@@ -33,6 +33,7 @@ extern char **environ;
 #include "child.h"
 #include "canvas.h"
 #include "graphics.h"
+#include "listen.h"
 #include "viewer.h"
 #include "viewer_run.h"
 #include "xharness.h"
@@ -57,6 +58,21 @@ void BM_Clear32(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_Clear32)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// Reading the figure from one second of 48 kHz stereo, a detuned 3 : 2.
+void BM_Listen(benchmark::State &state) {
+    std::vector<float> s(2 * 48000);
+    for (int i = 0; i < 48000; ++i) {
+        s[2 * i] = static_cast<float>(0.5 * std::sin(2 * 3.141592653589793 * 300.9 * i / 48000 + 0.3));
+        s[2 * i + 1] = static_cast<float>(0.5 * std::sin(2 * 3.141592653589793 * 200 * i / 48000));
+    }
+    for (auto _ : state) {
+        Listener l(48000, 2);
+        for (int i = 0; i < 48000; i += 4096) l.add(s.data() + 2 * i, std::min(4096, 48000 - i));
+        benchmark::DoNotOptimize(l.read());
+    }
+}
+BENCHMARK(BM_Listen)->Repetitions(9)->ReportAggregatesOnly(true);
 
 // Keeps the median of each benchmark's repetitions.
 struct Capture : benchmark::ConsoleReporter {
@@ -209,6 +225,12 @@ int main(int argc, char **argv) {
                         k.sent.h, k.ours[n] / k.limit[n]);
         return 0;
     }
+    // --benchmark_...: Google Benchmark's own options, the in-process benchmarks alone.
+    if (argc > 1 && !std::strncmp(argv[1], "--benchmark", 11)) {
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        return 0;
+    }
     const std::string out_path = argc > 1 ? argv[1] : "docs/performance.md";
     const std::string bin_dir = argc > 2 ? argv[2] : "build-bench";
 
@@ -216,7 +238,7 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     Capture cap;
     benchmark::RunSpecifiedBenchmarks(&cap);
-    const double frame_ns = cap.ns["BM_Frame"], clear_ns = cap.ns["BM_Clear32"];
+    const double frame_ns = cap.ns["BM_Frame"], clear_ns = cap.ns["BM_Clear32"], listen_ns = cap.ns["BM_Listen"];
 
     // 2. Snapshot against gnuplot, alternating.
     const std::string png = "/tmp/lissajous-bench-" + std::to_string(getpid()) + ".png";
@@ -287,6 +309,15 @@ int main(int argc, char **argv) {
         for (int i = 0; i < 10000; ++i) k << "az";
     }
     const double keys_mb = peak_mb({"--keys", "--format", "wav"}, codes);
+    // --listen over a minute's WAV and a second's: time and memory, whole process.
+    const std::string minute = wav + ".60.wav", second = wav + ".1.wav";
+    run_ms({bin_dir + "/lissajous-snapshot", "-a", "3", "-b", "2", "-p", "37", "--seconds", "60", "-o", minute});
+    run_ms({bin_dir + "/lissajous-snapshot", "-a", "3", "-b", "2", "-p", "37", "-o", second});
+    std::vector<double> listen_minute;
+    for (int i = 0; i < 7; ++i) listen_minute.push_back(run_ms({bin_dir + "/lissajous-snapshot", "--listen", minute}));
+    const double listen_mb_60 = peak_mb({"--listen", minute}), listen_mb_1 = peak_mb({"--listen", second});
+    std::remove(minute.c_str());
+    std::remove(second.c_str());
     std::remove(codes.c_str());
     std::remove(wav.c_str());
 
@@ -456,6 +487,12 @@ int main(int argc, char **argv) {
                   wav_mb[0][1], wav_mb[1][1], wav_mb[0][0], wav_mb[1][0], wav_mb[0][1] - wav_mb[0][0], wav_mb[1][1] - wav_mb[1][0]);
     t << row;
     std::snprintf(row, sizeof row, "| WAV of 20,000 keys to a pipe, peak memory | %.1f MB | | | < 20 MB |\n", keys_mb);
+    t << row;
+    std::snprintf(row, sizeof row, "| reading the figure from 1 s of 48 kHz stereo, in process | %.2f ms | | | ≤ 2 ms |\n",
+                  listen_ns / 1e6);
+    t << row;
+    std::snprintf(row, sizeof row, "| `--listen` of a minute's WAV, whole process | %.1f ms, %.1f MB | a second's: %.1f MB | | < 500 ms, the same memory |\n",
+                  median(listen_minute), listen_mb_60, listen_mb_1);
     t << row;
     std::snprintf(row, sizeof row, "| key press to new frame on screen | median %.2f ms, p99 %.2f ms | | | p99 < 2 ms |\n",
                   median(latency), percentile(latency, 0.99));

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-constexpr std::size_t kFirstFrames = 32768;  // the first estimate's samples: 0.68 s at 48 kHz
+constexpr double kFirstSeconds = 0.3;        // the first estimate's samples: at least this long
 constexpr double kSilent = 1e-4;             // RMS below this (-80 dBFS) is silence
 constexpr double kToneShare = 0.3;           // less of the energy at the tone than this is noise
 constexpr double kMaxCents = 50;             // farther than this from every a : b is no ratio of them
@@ -26,6 +26,22 @@ double degrees_360(double d) {
 }
 
 int gcd(int x, int y) { return y ? gcd(y, x % y) : x; }
+
+// A Hann window of n samples, symmetric about (n - 1) / 2: its cosine
+// turned by a rotation a sample rather than computed for each.
+std::vector<double> hann_window(std::size_t n) {
+    std::vector<double> w(n);
+    const double step = 2 * kPi / static_cast<double>(n);
+    const double cs = std::cos(step), sn = std::sin(step);
+    double re = std::cos(step / 2), im = std::sin(step / 2);
+    for (std::size_t i = 0; i < n; ++i) {
+        w[i] = 0.5 - 0.5 * re;
+        const double r = re * cs - im * sn;
+        im = re * sn + im * cs;
+        re = r;
+    }
+    return w;
+}
 
 // The phase of the program's curve that draws the curve with phase phi (in
 // degrees) for a : b: of all those that draw it (phi + 360 k / b, time
@@ -69,18 +85,22 @@ std::string comma(const char *format, double v) {
 
 }  // namespace
 
-Listener::Listener(long rate, int channels) : rate_(rate), channels_(channels) {}
+Listener::Listener(long rate, int channels) : rate_(rate), channels_(channels) {
+    // A power of two of at least kFirstSeconds: 16384 samples at 48 kHz.
+    first_size_ = 1024;
+    while (static_cast<double>(first_size_) < kFirstSeconds * static_cast<double>(rate)) first_size_ *= 2;
+}
 
 void Listener::add(const float *frames, std::size_t count) {
     total_ += static_cast<long long>(count);
     if (channels_ < 2) return;
     std::size_t i = 0;
     if (!started_) {
-        for (; i < count && first_frames_ < kFirstFrames; ++i, ++first_frames_) {
+        for (; i < count && first_frames_ < first_size_; ++i, ++first_frames_) {
             first_.push_back(frames[i * channels_]);
             first_.push_back(frames[i * channels_ + 1]);
         }
-        if (first_frames_ < kFirstFrames) return;
+        if (first_frames_ < first_size_) return;
         start();
     }
     if (i < count) {
@@ -104,8 +124,8 @@ void Listener::start() {
     if (n < 8) return;
     std::size_t nfft = 1024;
     while (nfft < n) nfft *= 2;
-    Eigen::FFT<double> fft;
-    std::vector<double> in(nfft);
+    static Eigen::FFT<double> fft;  // keeps its plans from one reading to the next
+    std::vector<double> in(nfft), hann = hann_window(n);
     std::vector<std::complex<double>> out;
     double low = 0;
     for (int c = 0; c < 2; ++c) {
@@ -118,7 +138,7 @@ void Listener::start() {
         for (std::size_t i = 0; i < n; ++i) {
             const double x = first_[2 * i + c] - t.mean;
             energy += x * x;
-            in[i] = x * (0.5 - 0.5 * std::cos(2 * kPi * (static_cast<double>(i) + 0.5) / static_cast<double>(n)));
+            in[i] = x * hann[i];
         }
         t.energy = energy / static_cast<double>(n);
         fft.fwd(out, in);
@@ -143,8 +163,7 @@ void Listener::start() {
     length = std::max<long>(4, length / 2 * 2);
     length_ = static_cast<int>(length);
     hop_ = length_ / 2;
-    window_.resize(static_cast<std::size_t>(length_));
-    for (int i = 0; i < length_; ++i) window_[i] = 0.5 - 0.5 * std::cos(2 * kPi * (i + 0.5) / length_);
+    window_ = hann_window(static_cast<std::size_t>(length_));
     measure(first_.data(), first_frames_);
 }
 
@@ -160,11 +179,11 @@ void Listener::measure(const float *frames, std::size_t count) {
             if (at1 == 0) t.frame[s1] = 0, t.frame_energy[s1] = 0;
             // This frame, at at1, and the one before it, at at1 + hop, if any.
             const double w1 = window_[at1] * x;
-            t.frame[s1] += w1 * t.at;
+            t.frame[s1] += std::complex<double>(w1 * t.at.real(), w1 * t.at.imag());
             t.frame_energy[s1] += w1 * w1;
             if (k1 > 0) {
                 const double w0 = window_[at1 + hop_] * x;
-                t.frame[s0] += w0 * t.at;
+                t.frame[s0] += std::complex<double>(w0 * t.at.real(), w0 * t.at.imag());
                 t.frame_energy[s0] += w0 * w0;
                 if (at1 + hop_ == length_ - 1) {
                     // Frame k1 - 1 is complete: its phase at its centre.
@@ -181,7 +200,10 @@ void Listener::measure(const float *frames, std::size_t count) {
                     t.total += t.frame_energy[s0];
                 }
             }
-            t.at *= t.turn;
+            // (by hand: std::complex's product checks for infinities)
+            const double re = t.at.real() * t.turn.real() - t.at.imag() * t.turn.imag();
+            const double im = t.at.real() * t.turn.imag() + t.at.imag() * t.turn.real();
+            t.at = {re, im};
             if (at1 == 0) t.at /= std::abs(t.at);
         }
     }

@@ -65,7 +65,7 @@ private:
     long rate_;
     int channels_;
     std::vector<float> first_;          // the first samples, interleaved left, right
-    std::size_t first_frames_ = 0;
+    std::size_t first_frames_ = 0, first_size_ = 0;
     bool started_ = false;
     long long n_ = 0;                   // frames measured
     long long total_ = 0;               // frames added

@@ -739,3 +739,129 @@ TEST(Sound, BadRequestsGetOneLineStatusTwoAndNoFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stereo sound file of the test's own sines, in any format libsndfile
+// writes: left gl sin(2 pi fl t + tl) + dc, right 0.5 sin(2 pi fr t).
+void write_sines(const std::string &path, int format, long rate, double seconds, double fl, double fr, double tl,
+                 double gl = 0.5, double gr = 0.5, int channels = 2) {
+    SF_INFO info{};
+    info.samplerate = static_cast<int>(rate);
+    info.channels = channels;
+    info.format = format;
+    SNDFILE *f = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+    const long n = std::lround(seconds * rate);
+    std::vector<float> s(static_cast<std::size_t>(n) * channels);
+    for (long i = 0; i < n; ++i) {
+        s[i * channels] = static_cast<float>(gl * std::sin(2 * 3.141592653589793 * fl * i / rate + tl));
+        if (channels > 1) s[i * channels + 1] = static_cast<float>(gr * std::sin(2 * 3.141592653589793 * fr * i / rate));
+    }
+    sf_writef_float(f, s.data(), n);
+    sf_close(f);
+}
+
+TEST(ListenTool, ReadsTheStateOfASound) {
+    Folder dir;
+    const std::string wav = dir.path + "/in.wav";
+    // The tool's own sound, at several rates and in both sample formats.
+    const struct {
+        std::vector<std::string> make;
+        const char *says;
+    } own[] = {
+        {{"-a", "3", "-b", "2", "-p", "37"}, "a = 3, b = 2, fi_st = 37; 3:2 kwinta\n"},
+        {{"-a", "2", "-b", "5", "-p", "12", "--rate", "8000"}, "a = 2, b = 5, fi_st = 12; 5:2 tercja wielka + oktawa\n"},
+        {{"-a", "7", "-b", "4", "-p", "200", "--rate", "192000", "--float"}, "a = 7, b = 4, fi_st = 20; 7:4 septyma naturalna\n"},
+        {{"-a", "4", "-b", "2", "-p", "30", "--rate", "44100"}, "a = 2, b = 1, fi_st = 30; 2:1 oktawa\n"},
+    };
+    for (const auto &c : own) {
+        std::vector<std::string> args = c.make;
+        args.insert(args.end(), {"-o", wav});
+        ASSERT_EQ(snapshot(args).status, 0);
+        const Result r = snapshot({"--listen", wav});
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.output, c.says) << ::testing::PrintToString(c.make);
+        // From standard input too.
+        const Result in = snapshot({"--listen", "-"}, wav);
+        EXPECT_EQ(in.output, c.says) << "from stdin";
+    }
+    // Other files of the test's own sines: FLAC, 24-bit, detuned by +5 cents.
+    const double up5 = std::pow(2.0, 5.0 / 1200);
+    const struct {
+        const char *name;
+        int format;
+        double fl, fr;
+        const char *says;
+    } files[] = {
+        {"in.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 450, 300, "a = 3, b = 2, fi_st = 0; 3:2 kwinta\n"},
+        {"in24.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 400, 500, "a = 4, b = 5, fi_st = 0; 5:4 tercja wielka\n"},
+        {"detuned.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 300 * up5, 200,
+         "a = 3, b = 2, fi_st = 0; 3:2 kwinta; odstrojenie +5,0 centa; obrót co 0,58 s\n"},
+    };
+    for (const auto &f : files) {
+        write_sines(dir.path + "/" + f.name, f.format, 48000, 2, f.fl, f.fr, 0);
+        const Result r = snapshot({"--listen", dir.path + "/" + f.name});
+        EXPECT_EQ(r.status, 0) << f.name << ": " << r.output;
+        EXPECT_EQ(r.output, f.says) << f.name;
+    }
+    // With -o, the state read in any format: the bytes of -a -b -p.
+    ASSERT_EQ(snapshot({"-a", "3", "-b", "2", "-p", "37", "-o", wav}).status, 0);
+    for (const char *name : {"read.png", "read.svg", "read.wav"}) {
+        ASSERT_EQ(snapshot({"--listen", wav, "-o", dir.path + "/" + name}).status, 0) << name;
+        ASSERT_EQ(snapshot({"-a", "3", "-b", "2", "-p", "37", "-o", dir.path + "/want-" + name}).status, 0);
+        EXPECT_TRUE(read_file(dir.path + "/" + name) == read_file(dir.path + "/want-" + name)) << name;
+    }
+}
+
+TEST(ListenTool, BadInputGetsOneLineAndNoFile) {
+    Folder dir;
+    const std::string d = dir.path + "/";
+    write_sines(d + "mono.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 1, 300, 0, 0, 0.5, 0, 1);
+    write_sines(d + "silent.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 1, 300, 200, 0, 0.5, 0);
+    write_sines(d + "short.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 0.04, 300, 200, 0);
+    write_sines(d + "eleven.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 1, 1130, 100, 0);
+    {
+        SF_INFO info{48000 * 0, 48000, 2, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 0, 0};
+        SNDFILE *f = sf_open((d + "noise.wav").c_str(), SFM_WRITE, &info);
+        ASSERT_NE(f, nullptr);
+        std::mt19937 random(3);
+        std::normal_distribution<float> noise(0, 0.2f);
+        std::vector<float> s(2 * 48000);
+        for (float &v : s) v = noise(random);
+        sf_writef_float(f, s.data(), 48000);
+        sf_close(f);
+    }
+    std::ofstream(d + "text.wav") << "not a sound\n";
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char *says;  // a part of the one line
+    } cases[] = {
+        {{"--listen", d + "missing.wav"}, 1, "No such file or directory"},
+        {{"--listen", d + "text.wav"}, 1, "not a sound file"},
+        {{"--listen", d + "mono.wav"}, 1, "two channels are needed"},
+        {{"--listen", d + "silent.wav"}, 1, "the right channel is silent"},
+        {{"--listen", d + "noise.wav"}, 1, "no tone"},
+        {{"--listen", d + "short.wav"}, 1, "too short"},
+        {{"--listen", d + "eleven.wav"}, 1, "11.3 : 1"},
+        {{"--listen", d + "mono.wav", "-o", d + "out.png"}, 1, "two channels are needed"},
+        {{"--listen", d + "eleven.wav", "-a", "3"}, 2, "--listen reads the state"},
+        {{"--listen", d + "eleven.wav", "--from", "3,2,0"}, 2, "--listen reads the state"},
+        {{"--listen", d + "eleven.wav", "--keys"}, 2, "--listen reads the state"},
+        {{"--listen", d + "eleven.wav", "--animate", "-o", d + "out.gif"}, 2, "--listen reads the state"},
+        {{"--listen", d + "eleven.wav", "--icon"}, 2, "need -o"},
+    };
+    const std::vector<std::string> before = dir.files();
+    for (const auto &c : cases) {
+        const Result r = snapshot(c.args);
+        const std::string shown = ::testing::PrintToString(c.args);
+        EXPECT_EQ(r.status, c.status) << shown << ": " << r.output;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << shown << ": " << r.output;
+        EXPECT_EQ(r.output.rfind("lissajous-snapshot: ", 0), 0u) << shown << ": " << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << shown << ": " << r.output;
+        EXPECT_EQ(dir.files().size(), before.size()) << shown << ": a file was written";
+    }
+}
+
+}  // namespace

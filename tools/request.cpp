@@ -52,6 +52,7 @@ std::string help() {
                "                          [--keys | -a N -b N -p DEGREES] [-o FILE]\n"
                "       lissajous-snapshot [--animate | --keys] [--delay MS] [-a N -b N -p DEGREES] [--rate HZ]\n"
                "                          [--seconds S] [--float] -o FILE.wav\n"
+               "       lissajous-snapshot --listen SOUND [-o FILE]\n"
                "\n"
                "Writes the frame the Lissajous viewer shows, as a PNG (or SVG or PDF), to\n"
                "FILE or stdout (not to a terminal); or the figure as stereo sound, left x\n"
@@ -84,6 +85,10 @@ std::string help() {
            "      --seconds=S      WAV of a state: its length, up to 600 (default 1),\n"
            "                       rounded up to whole periods of the figure\n"
            "      --float          WAV: 32-bit float samples instead of 16-bit\n"
+           "      --listen=SOUND   read a, b and the phase from a stereo sound (left x,\n"
+           "                       right y; any file libsndfile opens, - for stdin):\n"
+           "                       print them, with the interval and any detune, or\n"
+           "                       with -o write that state's frame or sound\n"
            "  -h, --help           show this help\n"
            "      --version        show the version\n";
 }
@@ -198,7 +203,8 @@ std::string upper_name(const Format &f) {
 }
 
 Request read_request(int argc, char **argv, const Format **format) {
-    enum { oIcon = 256, oKeys, oAnimate, oDelay, oVersion, oScale, oFrom, oFormat, oRate, oSeconds, oFloat, oPaper };
+    enum { oIcon = 256, oKeys, oAnimate, oDelay, oVersion, oScale, oFrom, oFormat, oRate, oSeconds, oFloat, oPaper,
+           oListen };
     static const option kOptions[] = {
         {"phase", required_argument, nullptr, 'p'},     {"output", required_argument, nullptr, 'o'},
         {"icon", no_argument, nullptr, oIcon},          {"keys", no_argument, nullptr, oKeys},
@@ -207,10 +213,11 @@ Request read_request(int argc, char **argv, const Format **format) {
         {"scale", required_argument, nullptr, oScale},  {"from", required_argument, nullptr, oFrom},
         {"format", required_argument, nullptr, oFormat}, {"rate", required_argument, nullptr, oRate},
         {"seconds", required_argument, nullptr, oSeconds}, {"float", no_argument, nullptr, oFloat},
-        {"paper", no_argument, nullptr, oPaper},          {nullptr, 0, nullptr, 0},
+        {"paper", no_argument, nullptr, oPaper},          {"listen", required_argument, nullptr, oListen},
+        {nullptr, 0, nullptr, 0},
     };
     Request r;
-    bool params = false;
+    bool params = false, from = false;
     opterr = 0;  // our own messages
     int opt;
     while ((opt = getopt_long(argc, argv, ":a:b:p:o:h", kOptions, nullptr)) != -1) {
@@ -225,7 +232,8 @@ Request read_request(int argc, char **argv, const Format **format) {
             case oIcon: r.given |= kIcon; break;
             case oKeys: r.keys = true; break;
             case oScale: r.scale = parse_long("--scale", optarg, 1, 16), r.given |= kScale; break;
-            case oFrom: r.from = parse_state(optarg); break;
+            case oFrom: r.from = parse_state(optarg), from = true; break;
+            case oListen: r.listen = optarg; break;
             case oAnimate: r.given |= kAnimate; break;
             case oDelay: r.delay = parse_long("--delay", optarg, anim::kMinDelayMs, anim::kMaxDelayMs), r.given |= kDelay; break;
             case oFormat: r.format_name = optarg; break;
@@ -246,6 +254,14 @@ Request read_request(int argc, char **argv, const Format **format) {
     if (r.out_path && !std::strcmp(r.out_path, "-")) r.out_path = nullptr;  // standard output
     if (optind < argc) usage_error(std::string("unexpected argument '") + argv[optind] + "'");
     if (r.keys && params) usage_error("--keys does not go with -a, -b or -p");
+    if (r.listen && (params || from || r.keys || r.animate()))
+        usage_error("--listen reads the state: it does not go with -a, -b, -p, --from, --keys or --animate");
+    if (r.listen && !*r.listen) usage_error("option --listen needs a file name, not ''");
+    if (r.listen && !r.out_path && !r.format_name) {
+        if (r.given) usage_error("--listen without -o prints the reading; the options of a picture or a WAV need -o");
+        *format = nullptr;
+        return r;
+    }
     const Format &f = r.format_name ? named_format(r.format_name) : format_of(r.out_path, r.animate());
     check(r, f);
     if (!r.out_path && isatty(STDOUT_FILENO))

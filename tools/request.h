@@ -42,6 +42,7 @@ struct Request {
     bool keys = false;           // key codes from standard input
     const char *out_path = nullptr;  // null: standard output
     const char *format_name = nullptr;
+    const char *listen = nullptr;  // --listen: the sound file to read the state from
     long delay = 40, scale = 1, rate = 48000;
     double seconds = 1;
     unsigned given = 0;  // the Options on the command line
@@ -53,7 +54,8 @@ struct Request {
 
 // The request of a command line; --help and --version are answered and bad
 // input refused (one line, status 2) here. The format is chosen and checked
-// against what it takes.
+// against what it takes; *format is null for --listen without -o, which
+// prints the reading instead.
 Request read_request(int argc, char **argv, const Format **format);
 
 // One line on standard error and status 2.

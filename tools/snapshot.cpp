@@ -1,5 +1,6 @@
 // lissajous-snapshot - the viewer's frames as PNG, SVG or PDF, or all of
-// them as an animated GIF, or the figure as sound (WAV), without a display.
+// them as an animated GIF, or the figure as sound (WAV), without a display;
+// or the state read from a stereo sound (--listen).
 //
 // The viewer runs in this process on the headless backend: the parameters
 // become the key presses that reach them, played through its own key loop,
@@ -25,6 +26,7 @@
 #include "headless.h"
 #include "headless_png.h"
 #include "keys.h"
+#include "listen.h"
 #include "player.h"
 #include "request.h"
 #include "sound.h"
@@ -38,6 +40,8 @@ namespace {
 using snapshot::Format;
 using snapshot::Kind;
 using snapshot::Request;
+
+std::string g_reading;  // what --listen read, in words
 
 // The temporary file being written, for the signal handler to remove: a
 // stopped run leaves what was there before, and nothing of its own.
@@ -393,12 +397,46 @@ void write_frame(const Request &r, const Format &f, const Codes &c, Output &out,
     if (std::fwrite(png.data(), 1, png.size(), file) != png.size()) out.fail(errno);
 }
 
+// The state read from a sound, or one line and status 1.
+State listened(const char *path) {
+    std::unique_ptr<Listener> listener;
+    std::string why;
+    const bool read = wav::read_sound(
+        path, [&](long rate, int channels) { listener = std::make_unique<Listener>(rate, channels); },
+        [&](const float *frames, std::size_t count) { listener->add(frames, count); }, &why);
+    const char *name = std::strcmp(path, "-") ? path : "stdin";
+    if (!read) {
+        std::fprintf(stderr, "lissajous-snapshot: %s: %s\n", name, why.c_str());
+        std::exit(1);
+    }
+    const Reading reading = listener->read();
+    if (!reading.ok()) {
+        std::fprintf(stderr, "lissajous-snapshot: %s: %s\n", name, no_reading_text(reading, false).c_str());
+        std::exit(1);
+    }
+    g_reading = reading_text(reading);
+    return State{reading.a, reading.b, reading.fi_st};
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
     handle_signals();
     const Format *format = nullptr;
-    const Request r = snapshot::read_request(argc, argv, &format);
+    Request r = snapshot::read_request(argc, argv, &format);
+    if (r.listen) {
+        std::string missing;
+        if (!wav::available(&missing)) {
+            std::fprintf(stderr, "lissajous-snapshot: cannot read a sound: %s\n", missing.c_str());
+            return 1;
+        }
+        const State s = listened(r.listen);
+        if (!format) {
+            std::printf("%s\n", g_reading.c_str());
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        }
+        r.a = s.a, r.b = s.b, r.p = s.fi_st;
+    }
     const long long date = format->dated ? source_date() : -1;
 
     // The library of the format, before anything is written.

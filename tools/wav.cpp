@@ -15,11 +15,15 @@
 #include <cstring>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "lazy.h"
 
 namespace wav {
 
-#define SNDFILE_CALLS(X) X(sf_open_virtual) X(sf_command) X(sf_seek) X(sf_writef_float) X(sf_close) X(sf_strerror)
+#define SNDFILE_CALLS(X) \
+    X(sf_open_virtual) X(sf_open_fd) X(sf_command) X(sf_seek) X(sf_writef_float) X(sf_readf_float) X(sf_error) X(sf_close) X(sf_strerror)
 
 namespace {
 
@@ -103,6 +107,37 @@ sf_count_t s_tell(void *user) { return static_cast<Stream *>(user)->at; }
 bool available(std::string *why) {
     if (!sndfile().found) *why = sndfile().library.error();
     return sndfile().found;
+}
+
+bool read_sound(const char *path, const std::function<void(long rate, int channels)> &begin,
+                const std::function<void(const float *frames, std::size_t count)> &block, std::string *why) {
+    const Sndfile &sf = sndfile();
+    if (!sf.found) {
+        *why = sf.library.error();
+        return false;
+    }
+    const bool in = !std::strcmp(path, "-");
+    const int fd = in ? STDIN_FILENO : open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    SF_INFO info{};
+    SNDFILE *f = sf.sf_open_fd(fd, SFM_READ, &info, in ? SF_FALSE : SF_TRUE);
+    if (!f) {
+        *why = std::string("not a sound file that can be read: ") + sf.sf_strerror(nullptr);
+        if (!in) close(fd);
+        return false;
+    }
+    begin(info.samplerate, info.channels);
+    constexpr sf_count_t kBlock = 4096;
+    std::vector<float> frames(static_cast<std::size_t>(kBlock * info.channels));
+    sf_count_t got;
+    while ((got = sf.sf_readf_float(f, frames.data(), kBlock)) > 0) block(frames.data(), static_cast<std::size_t>(got));
+    const bool read = sf.sf_error(f) == SF_ERR_NO_ERROR;
+    if (!read) *why = std::string("cannot be read: ") + sf.sf_strerror(f);
+    sf.sf_close(f);
+    return read;
 }
 
 bool fits(long long frames, bool float32, std::string *why) {

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 typedef struct sf_private_tag SNDFILE;
@@ -25,6 +26,13 @@ bool available(std::string *why);
 
 // Whether a sound of this many frames can be written; if not, why.
 bool fits(long long frames, bool float32, std::string *why);
+
+// Reads a sound file that libsndfile opens (WAV, FLAC, RF64 and the rest;
+// "-" is standard input) in blocks: begin() is told its rate and channels,
+// then block() its frames, interleaved, as float. False, with why, when it
+// cannot be opened or read.
+bool read_sound(const char *path, const std::function<void(long rate, int channels)> &begin,
+                const std::function<void(const float *frames, std::size_t count)> &block, std::string *why);
 
 struct Stream;
 
