@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "interval.h"
 
@@ -73,14 +72,17 @@ int program_phase(double phi, int a, int b) {
     return least;
 }
 
-// A number with a decimal comma.
-std::string comma(const char *format, double v) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, v);
-    std::string s = text;
-    for (char &c : s)
-        if (c == '.') c = ',';
-    return s;
+// A number to so many decimals (1 or 2) with a decimal comma, and its sign
+// when signed: +5,0. (By hand: printf's floating point would double the
+// page's size.)
+std::string comma(double v, int decimals, bool sign) {
+    const long long scale = decimals == 1 ? 10 : 100;
+    if (!(std::fabs(v) < 1e12)) v = 0;  // not a number the readings give
+    const long long whole = std::llround(std::fabs(v) * static_cast<double>(scale));
+    std::string digits = std::to_string(whole % scale);
+    while (static_cast<int>(digits.size()) < decimals) digits.insert(0, "0");
+    const std::string front = v < 0 && whole ? "-" : sign ? "+" : "";
+    return front + std::to_string(whole / scale) + "," + digits;
 }
 
 }  // namespace
@@ -209,7 +211,7 @@ void Listener::measure(const float *frames, std::size_t count) {
     }
 }
 
-Reading Listener::read() {
+Reading Listener::read(bool newest) {
     Reading r;
     if (channels_ < 2) {
         r.why = NoReading::OneChannel;
@@ -249,6 +251,7 @@ Reading Listener::read() {
         const double intercept = (t.sp - slope * t.sc) / t.count;
         hz[c] = (t.omega + slope) * static_cast<double>(rate_) / (2 * kPi);
         theta[c] = intercept + kPi / 2;  // x = sin(omega n + theta): its cosine's phase is theta - pi/2
+        if (newest) theta[c] = wrap(theta[c] + (t.omega + slope) * static_cast<double>(total_ - 1));
     }
     r.left_hz = hz[0];
     r.right_hz = hz[1];
@@ -276,18 +279,18 @@ std::string reading_text(const Reading &r) {
     std::string s = "a = " + std::to_string(r.a) + ", b = " + std::to_string(r.b) +
                     ", fi_st = " + std::to_string(r.fi_st) + "; " + interval_name(r.a, r.b);
     if (r.detuned())
-        s += "; odstrojenie " + comma("%+.1f", r.cents) + " centa; obrót co " + comma("%.2f", r.turn_seconds) + " s";
+        s += "; odstrojenie " + comma(r.cents, 1, true) + " centa; obrót co " + comma(r.turn_seconds, 2, false) + " s";
     return s;
 }
 
 std::string no_reading_text(const Reading &r, bool polish) {
-    const double ratio = r.right_hz > 0 ? r.left_hz / r.right_hz : 0;
-    auto number = [polish](double v) {
-        std::string s = comma("%.1f", v);
+    // The ratio, as 11,3 : 1 (or 1 : 11,3).
+    auto ratio = [&r, polish]() {
+        const bool up = r.left_hz >= r.right_hz;
+        std::string s = comma(up ? r.left_hz / r.right_hz : r.right_hz / r.left_hz, 1, false);
         if (!polish) std::replace(s.begin(), s.end(), ',', '.');
-        return s;
+        return up ? s + " : 1" : "1 : " + s;
     };
-    const std::string shown = ratio >= 1 ? number(ratio) + " : 1" : "1 : " + number(1 / ratio);
     switch (r.why) {
         case NoReading::None: return "";
         case NoReading::OneChannel:
@@ -297,8 +300,8 @@ std::string no_reading_text(const Reading &r, bool polish) {
         case NoReading::NoToneLeft: return polish ? "w lewym kanale nie ma tonu, tylko szum" : "the left channel holds no tone, only noise";
         case NoReading::NoToneRight: return polish ? "w prawym kanale nie ma tonu, tylko szum" : "the right channel holds no tone, only noise";
         case NoReading::RatioBeyondTen:
-            return polish ? "stosunek częstotliwości " + shown + " nie jest stosunkiem liczb od 1 do 10"
-                          : "the frequencies' ratio, " + shown + ", is not one of whole numbers from 1 to 10";
+            return polish ? "stosunek częstotliwości " + ratio() + " nie jest stosunkiem liczb od 1 do 10"
+                          : "the frequencies' ratio, " + ratio() + ", is not one of whole numbers from 1 to 10";
         case NoReading::TooShort:
             return polish ? "za krótko: potrzeba co najmniej 50 ms i dwóch okresów niższego tonu"
                           : "too short: at least 50 ms and two periods of the lower tone are needed";

@@ -44,8 +44,9 @@ public:
     Listener(long rate, int channels);
     // Interleaved frames, channels samples each (left and right first).
     void add(const float *frames, std::size_t count);
-    // The reading of everything so far, its phase at the first sample.
-    Reading read();
+    // The reading of everything so far: its phase at the first sample, or
+    // with newest at the last one (live input).
+    Reading read(bool newest = false);
 
 private:
     struct Tone {  // one channel's tone

@@ -3,9 +3,11 @@
 // status line, the link and the sound, and its interval.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <string>
 
 #include "interval.h"
+#include "listen.h"
 #include "viewer.h"
 #include "web.h"
 
@@ -13,6 +15,12 @@
 // values stop at the limits.
 extern "C" EMSCRIPTEN_KEEPALIVE void lissajous_start_at(int to_a, int to_b, int to_p) {
     bgi::web::preload(keys_reaching(State{to_a, to_b, to_p}));
+}
+
+// Takes the running program to a state through its own keys, as if typed
+// (the page then wakes it: Module.bgi.resume()).
+extern "C" EMSCRIPTEN_KEEPALIVE void lissajous_go_to(int to_a, int to_b, int to_p) {
+    bgi::web::preload(keys_reaching(clamped(State{to_a, to_b, to_p}), current_state()));
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE int lissajous_a() { return a; }
@@ -24,4 +32,28 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char *lissajous_interval() {
     static std::string text;
     text = interval_name(a, b);
     return text.c_str();
+}
+
+// Live input read as a figure: the page copies up to kListenFrames of
+// stereo frames (interleaved left, right) to the buffer, then asks for the
+// reading, its phase at the newest sample, as JSON:
+// {"ok":true,"a":3,"b":2,"p":37,"text":"a = 3, ..."} or {"ok":false,"text":"reason"}.
+constexpr int kListenFrames = 2 * 48000;
+
+extern "C" EMSCRIPTEN_KEEPALIVE float *lissajous_listen_buffer() {
+    static float frames[2 * kListenFrames];
+    return frames;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char *lissajous_listen(int rate, int frames) {
+    static std::string json;
+    Listener l(rate, 2);
+    l.add(lissajous_listen_buffer(), static_cast<std::size_t>(std::min(frames, kListenFrames)));
+    const Reading r = l.read(true);
+    if (r.ok())
+        json = "{\"ok\":true,\"a\":" + std::to_string(r.a) + ",\"b\":" + std::to_string(r.b) +
+               ",\"p\":" + std::to_string(r.fi_st) + ",\"text\":\"" + reading_text(r) + "\"}";
+    else
+        json = "{\"ok\":false,\"text\":\"" + no_reading_text(r, true) + "\"}";
+    return json.c_str();
 }

@@ -76,13 +76,17 @@ void backend_call(const Call &) {}
 void backend_drawn() { g_dirty = true; }
 
 void backend_wait() {
-    // Preloaded codes are worked off without showing the frames between.
-    if (g_preloaded < g_preload.size()) {
-        queue_push(dev.keys, g_preload[g_preloaded++]);
-        return;
+    // Preloaded codes are worked off without showing the frames between,
+    // also codes preloaded while getch slept (the page then wakes it).
+    for (;;) {
+        if (g_preloaded < g_preload.size()) {
+            queue_push(dev.keys, g_preload[g_preloaded++]);
+            return;
+        }
+        if (!queue_empty(dev.keys)) return;
+        if (g_dirty) present();
+        lj_wait();
     }
-    if (g_dirty) present();
-    while (queue_empty(dev.keys)) lj_wait();
 }
 
 namespace web {

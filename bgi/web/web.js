@@ -13,6 +13,14 @@ mergeInto(LibraryManager.library, {
     image: null,     // the ImageData over the program's picture
     name: 0,         // the key's name for lj_key, in the program's memory
     firstFrameAt: 0, // performance.now() of the first picture shown
+    // Wakes getch's sleep for codes preloaded meanwhile (preload in web.h).
+    resume: function () {
+      if (!LJ.wake) return;
+      var wake = LJ.wake;
+      LJ.wake = null;
+      LJ.keyed = true;
+      wake();
+    },
     // A key by its KeyboardEvent.key name: true if it was the program's.
     key: function (name, shortcut) {
       if (LJ.ended) return false;

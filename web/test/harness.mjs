@@ -90,7 +90,8 @@ export function headlessFrame(codes) {
 }
 
 export class Browser {
-  static async open() {
+  // more: Chromium's flags beyond these (a fake microphone, say).
+  static async open({ more = [] } = {}) {
     const b = new Browser();
     b.dir = mkdtempSync(join(tmpdir(), 'lissajous-page-'));
     b.file = join(b.dir, 'lissajous.html');
@@ -98,6 +99,7 @@ export class Browser {
     const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
       '--disable-component-update', '--disable-sync'];
     if (process.getuid?.() === 0) args.push('--no-sandbox');  // Chromium will not start as root without it
+    args.push(...more);
     b.browser = await puppeteer.launch({
       executablePath: chromiumPath(), headless: true, args,
       userDataDir: join(b.dir, 'profile'), protocolTimeout: DEADLINE_MS,

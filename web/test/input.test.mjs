@@ -1,0 +1,147 @@
+// The page's input as an XY scope, in Chromium, its fake microphone playing
+// a WAV of the snapshot tool's (whole periods, so it loops with no seam):
+// the status names the reading within 4 s, the trace lies on the heard
+// curve, stopping leaves the program's exact frame of the state read and
+// ends the tracks, Escape ends only the listening, and a refusal or one
+// channel is a status, never an error.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { Browser, KEYS, SNAPSHOT, headlessFrame, snapshotFrame, tap, waitForFrame } from './harness.mjs';
+
+const require = createRequire(import.meta.url);
+const AXE = require.resolve('axe-core/axe.min.js');
+const DEADLINE_MS = 30000;
+const HEARD = 'a = 3, b = 2, fi_st = 37; 3:2 kwinta';
+
+let browser, dir;
+before(async () => {
+  dir = mkdtempSync(join(tmpdir(), 'lissajous-input-'));
+  const wav = join(dir, 'take.wav');
+  execFileSync(SNAPSHOT, ['-a', '3', '-b', '2', '-p', '37', '--seconds', '2', '--rate', '44100', '-o', wav]);
+  browser = await Browser.open({ more: ['--use-fake-ui-for-media-stream', '--use-fake-device-for-media-stream',
+    `--use-file-for-fake-audio-capture=${wav}`] });
+});
+after(async () => {
+  await browser?.close();
+  rmSync(dir, { recursive: true, force: true });
+});
+
+const statusText = (page) => page.evaluate(() => document.querySelector('[role="status"]').textContent);
+const pressed = (page) => page.evaluate(() => document.getElementById('input').getAttribute('aria-pressed'));
+
+async function waitForStatus(page, want, ms = DEADLINE_MS) {
+  await page.waitForFunction((w) => document.querySelector('[role="status"]').textContent === w, { timeout: ms }, want);
+}
+
+// Of the lit pixels in the curve's square (the trace, any shade of the
+// curve's yellow), the share within two pixels of the program's own curve.
+async function traceOnCurve(page, curve) {
+  return page.evaluate((curve) => {
+    const c = document.getElementById('screen'), d = c.getContext('2d').getImageData(0, 0, 640, 480).data;
+    let lit = 0, near = 0;
+    for (let y = 80; y <= 400; ++y) {
+      for (let x = 160; x <= 480; ++x) {
+        const o = 4 * (y * 640 + x);
+        if (!(d[o] > 100 && d[o + 1] > 100 && d[o + 2] < 60)) continue;
+        ++lit;
+        let found = false;
+        for (let dy = -2; dy <= 2 && !found; ++dy)
+          for (let dx = -2; dx <= 2 && !found; ++dx) found = curve[(y + dy) * 640 + x + dx] === 14;
+        near += found;
+      }
+    }
+    return { lit, share: lit ? near / lit : 0 };
+  }, curve);
+}
+
+describe('the input as a scope', () => {
+  test('the reading, the trace on the heard curve, and the exact frame after', async () => {
+    const page = await browser.page();
+    assert.ok(await waitForFrame(page, headlessFrame([])));
+    assert.equal(await pressed(page), 'false');
+    assert.equal(await page.evaluate(() => !!Module.input.stream), false, 'the microphone before the key');
+    await page.click('#input');
+    assert.equal(await pressed(page), 'true');
+    const started = Date.now();
+    await waitForStatus(page, HEARD);
+    assert.ok(Date.now() - started < 4000 + 2000, `the reading took ${Date.now() - started} ms`);
+    // The trace: on the curve of 3 : 2 at 37 degrees.
+    const curve = Array.from(snapshotFrame(['-a', '3', '-b', '2', '-p', '37']));
+    const end = Date.now() + DEADLINE_MS;
+    let trace;
+    do trace = await traceOnCurve(page, curve);
+    while ((trace.lit < 500 || trace.share < 0.95) && Date.now() < end && await new Promise((r) => setTimeout(r, 50)) === undefined);
+    assert.ok(trace.lit >= 500 && trace.share >= 0.95, `the trace is not on the heard curve: ${JSON.stringify(trace)}`);
+    // axe-core finds nothing with the key on.
+    await page.addScriptTag({ content: readFileSync(AXE, 'utf8') });
+    const found = await page.evaluate(async () => (await axe.run(document, {
+      runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'best-practice'] },
+    })).violations.map((v) => v.id));
+    assert.deepEqual(found, []);
+    // Pressed again: the tracks end, and the program is in the state read,
+    // its exact frame shown, its name and link following.
+    const tracks = await page.evaluate(() => { window.tracks = Module.input.stream.getTracks(); return tracks.length; });
+    assert.ok(tracks >= 1);
+    await page.click('#input');
+    assert.equal(await pressed(page), 'false');
+    assert.ok(await waitForFrame(page, snapshotFrame(['-a', '3', '-b', '2', '-p', '37'])), 'not the frame of the state read');
+    assert.deepEqual(await page.evaluate(() => tracks.map((t) => t.readyState)), Array(tracks).fill('ended'));
+    assert.equal(await page.evaluate(() => document.getElementById('screen').getAttribute('aria-label')), HEARD);
+    assert.equal(await page.evaluate(() => location.hash), '#a=3&b=2&p=37');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('Escape ends only the listening; the next Escape is the program\'s', async () => {
+    const page = await browser.page();
+    assert.ok(await waitForFrame(page, headlessFrame([])));
+    await page.click('#input');
+    await waitForStatus(page, HEARD);
+    await page.focus('#screen');
+    await tap(page, KEYS.Escape);
+    assert.equal(await pressed(page), 'false');
+    assert.ok(await waitForFrame(page, snapshotFrame(['-a', '3', '-b', '2', '-p', '37'])));
+    assert.equal(await page.evaluate(() => document.body.classList.contains('ended')), false, 'the program ended');
+    await tap(page, KEYS.Escape);
+    await page.waitForFunction(() => document.body.classList.contains('ended'), { timeout: DEADLINE_MS });
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  for (const { what, stub, says } of [
+    { what: 'no permission', says: 'brak dostępu do mikrofonu',
+      stub: () => { navigator.mediaDevices.getUserMedia = () => Promise.reject(new DOMException('no', 'NotAllowedError')); } },
+    { what: 'one channel', says: 'potrzebne dwa kanały: lewy to x, prawy to y',
+      stub: () => {
+        const real = navigator.mediaDevices.getUserMedia.bind(navigator.mediaDevices);
+        navigator.mediaDevices.getUserMedia = (c) => real(c).then((s) => {
+          for (const t of s.getAudioTracks()) {
+            const settings = t.getSettings.bind(t);
+            t.getSettings = () => ({ ...settings(), channelCount: 1 });
+          }
+          window.stubbed = s;
+          return s;
+        });
+      } },
+  ]) {
+    test(`${what}: a status, the key off, nothing else changes`, async () => {
+      const page = await browser.page();
+      assert.ok(await waitForFrame(page, headlessFrame([])));
+      await page.evaluate(stub);
+      await page.click('#input');
+      await waitForStatus(page, says);
+      assert.equal(await pressed(page), 'false');
+      if (what === 'one channel')
+        assert.deepEqual(await page.evaluate(() => stubbed.getTracks().map((t) => t.readyState)), ['ended']);
+      assert.ok(await waitForFrame(page, headlessFrame([])), 'the frame changed');
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+  }
+});
