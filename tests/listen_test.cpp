@@ -60,6 +60,8 @@ std::vector<float> make(const Pair &p, long rate, double seconds, unsigned seed 
     return s;
 }
 
+// Every a : b from 1 to 10 at four phases and three rates, quantised as the
+// tool's 16-bit WAV is.
 TEST(Listen, TheProgramsOwnSoundReadsBackToTheSameCurve) {
     double worst = 0;
     for (long rate : {8000L, 44100L, 192000L})
@@ -69,6 +71,7 @@ TEST(Listen, TheProgramsOwnSoundReadsBackToTheSameCurve) {
                     const long n = rate / 4;
                     std::vector<float> s(2 * static_cast<std::size_t>(n));
                     for (long i = 0; i < n; ++i) figure_sample(State{a, b, phase}, rate, i, &s[2 * i], &s[2 * i + 1]);
+                    for (float &v : s) v = std::round(v * 32767) / 32767;  // as a 16-bit WAV holds it
                     const Reading r = read_all(s, rate);
                     const int g = gcd(a, b);
                     ASSERT_TRUE(r.ok()) << a << ":" << b << " at " << phase << ", " << rate << " Hz: "
