@@ -9,7 +9,7 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 # The tracked files only, as a clone has them.
 mkdir "$scratch/src" "$scratch/bin"
-(cd "$src" && git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -t "$scratch/src") ||
+(cd "$src" && git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -t "$scratch/src" --) ||
     { echo "FAIL: cannot copy the source" >&2; exit 1; }
 # Every program on the PATH but Emscripten's.
 for dir in $(echo "$PATH" | tr ':' ' '); do

@@ -253,6 +253,31 @@ describe('the page heard', () => {
     });
   }
 
+  // Off, then on while the off's silence is on its way to the page (the
+  // page's thread busy meanwhile, so that the report waits behind the
+  // press): the silence of an off that a press has overtaken puts nothing
+  // to sleep.
+  test('on again before the silence of the off arrives: it goes on sounding', async () => {
+    const page = await browser.page({ url });
+    assert.ok(await waitForFrame(page, headlessFrame([])));
+    await page.click('#sound');
+    await listen(page);
+    const rate = await page.evaluate(() => Module.sound.context.sampleRate);
+    await waitForHeardFigure(page, 5, 8, 0);
+    await page.evaluate(() => {
+      const key = document.getElementById('sound');
+      key.click();
+      for (const until = performance.now() + 100; performance.now() < until;) {}  // the fade ends, its report waits
+      key.click();
+    });
+    const from = (await heard(page)).samples;
+    await waitForHeard(page, from + rate);
+    assert.equal(await page.evaluate(() => Module.sound.context.state), 'running', 'put to sleep with the key on');
+    assert.ok((await heard(page, from + rate / 2)).loudest > 0.45, 'the key is on and the sound is not');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
   // The page's player is the program's: a sequence of states gives the
   // samples of the WAV of the same frames, at the same rate.
   test('the same samples as the WAV of the same frames', async () => {
