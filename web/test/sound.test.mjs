@@ -127,9 +127,15 @@ async function expectFadedToSleep(page, rate, by, { clicks = true } = {}) {
     else document.getElementById('sound').click();
   }, by);
   await page.waitForFunction(() => Module.sound.context.state === 'suspended', { timeout: DEADLINE_MS });
-  // All that was rendered until it slept, as the tap's messages arrive.
+  // All that was rendered until it slept, as the tap's messages arrive (or,
+  // where the context's clock counted frames that reached no node, once
+  // they have stopped arriving: the context is asleep, so none is to come).
   const rendered = await page.evaluate(() => Math.floor(Module.sound.context.currentTime * Module.sound.context.sampleRate));
-  await page.waitForFunction((f) => heard.next >= f - 128, { timeout: DEADLINE_MS }, rendered);
+  await page.waitForFunction((f) => {
+    const now = performance.now();
+    if (heard.next !== window.lastNext) window.lastNext = heard.next, window.lastAt = now;
+    return heard.next >= f - 128 || now - window.lastAt > 1000;
+  }, { timeout: DEADLINE_MS, polling: 50 }, rendered);
   const end = await page.evaluate(() => {
     let last = -1;
     for (const ch of [heard.left, heard.right]) for (let i = ch.length - 1; i > last; --i) if (ch[i] !== 0) last = i;
