@@ -30,8 +30,10 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   # On Wayland, SDL draws the window's frame through libdecor's plugin; without
   # it libdecor prints to the console. The snapshot tool opens libsndfile and
-  # libcairo when it writes WAV or PDF, which dpkg-shlibdeps cannot see.
+  # libcairo when it writes WAV or PDF, which dpkg-shlibdeps cannot see; a
+  # video needs FFmpeg's libraries, recommended rather than required.
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libdecor-0-plugin-1-cairo, libsndfile1, libcairo2")
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libavcodec59, libavformat59, libswscale6, libavutil57")
   # CPack puts the summary first and indents these lines itself.
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Draws the curve x(t) = A sin(a t + phi), y(t) = B sin(b t) in a 640x480
 window over a pair of axes with unit ticks, with the current parameters

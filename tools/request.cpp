@@ -18,11 +18,14 @@
 namespace snapshot {
 
 const Format kFormats[] = {
-    {Kind::Png, "png", "a PNG", kScale | kIcon | kPaper, false, false},
-    {Kind::Gif, "gif", "a GIF", kAnimate | kDelay | kScale | kIcon | kPaper, true, false},
-    {Kind::Wav, "wav", "a WAV", kAnimate | kDelay | kRate | kSeconds | kFloat, true, false},
-    {Kind::Svg, "svg", "an SVG", kIcon | kPaper, false, false},
-    {Kind::Pdf, "pdf", "a PDF", kIcon | kPaper, false, true},
+    {Kind::Png, "png", "a PNG", kScale | kIcon | kPaper, false, false, false},
+    {Kind::Gif, "gif", "a GIF", kAnimate | kDelay | kScale | kIcon | kPaper, true, false, false},
+    {Kind::Wav, "wav", "a WAV", kAnimate | kDelay | kRate | kSeconds | kFloat, true, false, false},
+    {Kind::Svg, "svg", "an SVG", kIcon | kPaper, false, false, false},
+    {Kind::Pdf, "pdf", "a PDF", kIcon | kPaper, false, true, false},
+    {Kind::Mp4, "mp4", "an MP4", kAnimate | kDelay | kScale | kIcon | kPaper, true, false, true},
+    {Kind::Webm, "webm", "a WebM", kAnimate | kDelay | kScale | kIcon | kPaper, true, false, true},
+    {Kind::Mkv, "mkv", "an MKV", kAnimate | kDelay | kScale | kIcon | kPaper, true, false, true},
 };
 const int kFormatCount = sizeof kFormats / sizeof kFormats[0];
 
@@ -73,6 +76,7 @@ std::string help() {
                "                       and write the last frame drawn (at the end of input\n"
                "                       or after Escape); a GIF or a WAV gets every frame\n"
                "      --animate        write every frame drawn, in order, as one looping GIF\n"
+               "                       (or a video with its sound, or a WAV)\n"
                "      --delay=MS       how long each frame shows or sounds, 20 to 655350 ms\n"
                "                       (default 40); with --animate, or --keys to a GIF\n"
                "                       or a WAV\n"
@@ -81,6 +85,8 @@ std::string help() {
            names(".", ", ") +
            "), and a name\n"
            "                       without one is a PNG (a GIF with --animate)\n"
+           "                       (.mp4: H.264 and AAC; .webm: VP9 and Opus; .mkv:\n"
+           "                       lossless FFV1 and FLAC; a video needs --animate or --keys)\n"
            "      --rate=HZ        WAV: samples a second, 8000 to 192000 (default 48000)\n"
            "      --seconds=S      WAV of a state: its length, up to 600 (default 1),\n"
            "                       rounded up to whole periods of the figure\n"
@@ -161,8 +167,8 @@ const Format &format_of(const char *path, bool animate) {
 std::string timed_names() {
     std::string s;
     for (const Format &f : kFormats)
-        if (f.timed) s += std::string(s.empty() ? "" : " or ") + f.what;
-    return s;
+        if (f.timed && !f.video) s += std::string(s.empty() ? "" : " or ") + f.what;
+    return s + " or a video";
 }
 
 struct Named {
@@ -184,6 +190,8 @@ void check(const Request &r, const Format &f) {
             if (g.takes & o.option) takers += std::string(takers.empty() ? "" : " or ") + g.what;
         usage_error(std::string(o.name) + " does not go with " + f.what + "; it goes with " + takers);
     }
+    if (f.video && !r.sequence(f))
+        usage_error(std::string(f.what) + " is a video of the frames: it needs --animate or --keys");
     if (r.has(kDelay) && !r.sequence(f)) usage_error("--delay goes with --animate, or --keys to " + timed_names());
     if (f.kind == Kind::Wav && r.sequence(f) && r.has(kSeconds))
         usage_error("--seconds goes with the WAV of a state; an animation's frames sound for --delay each");

@@ -21,7 +21,7 @@ enum Option : unsigned {
     kFloat = 1u << 7,    // --float
 };
 
-enum class Kind { Png, Gif, Wav, Svg, Pdf };
+enum class Kind { Png, Gif, Wav, Svg, Pdf, Mp4, Webm, Mkv };
 
 // One row a format: a new format is a new row and its writer.
 struct Format {
@@ -31,6 +31,7 @@ struct Format {
     unsigned takes;       // the options it takes
     bool timed;           // a sequence of frames in time (--animate and --keys give every frame)
     bool dated;           // carries a date: SOURCE_DATE_EPOCH
+    bool video;           // a video: needs --animate or --keys
 };
 
 extern const Format kFormats[];

@@ -7,6 +7,7 @@
 // and the last frame it draws is written out (or, animated, every frame;
 // as sound, the state of each frame in turn). The command line is read into
 // one request (request.cpp), against the table of formats there.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +33,7 @@
 #include "sound.h"
 #include "trevin.h"
 #include "vector.h"
+#include "video.h"
 #include "viewer.h"
 #include "wav.h"
 
@@ -340,6 +342,73 @@ void write_wav(const Request &r, Codes c, Output &out) {
     if (!w.finish()) out.fail(errno);
 }
 
+// The frame as a video's picture: its colours (or on paper), every pixel
+// an n x n block.
+void video_picture(const bgi::Canvas &c, bool paper, int n, std::vector<std::uint32_t> &rgb) {
+    rgb.resize(static_cast<std::size_t>(c.w) * n * c.h * n);
+    const int width = c.w * n;
+    for (int y = 0; y < c.h; ++y) {
+        std::uint32_t *row = &rgb[static_cast<std::size_t>(y) * n * width];
+        for (int x = 0; x < c.w; ++x) {
+            const int index = c.px[static_cast<long long>(y) * c.stride + x] & 15;
+            const std::uint32_t v = bgi::kPalette[paper ? vector::paper_colour(index) : index];
+            for (int k = 0; k < n; ++k) row[x * n + k] = v;
+        }
+        for (int k = 1; k < n; ++k) std::memcpy(row + static_cast<std::size_t>(k) * width, row, 4 * static_cast<std::size_t>(width));
+    }
+}
+
+// Every frame drawn as a video, each with its sound for its delay (the
+// samples of the WAV of the same frames); the frame after Escape, which
+// repeats the last, is left out, as the GIF merges it.
+void write_video(const Request &r, const Format &f, const Codes &c, Output &out) {
+    const video::Kind kind = f.kind == Kind::Mp4 ? video::Kind::Mp4 : f.kind == Kind::Webm ? video::Kind::Webm : video::Kind::Mkv;
+    const bgi::headless::Keys source{c.codes.data(), c.codes.size(), r.keys ? stdin : nullptr};
+    std::FILE *stream = out.open();
+    const int fd = fileno(stream), flags = fcntl(fd, F_GETFL);
+    const bool seekable = lseek(fd, 0, SEEK_CUR) >= 0 && !(flags & O_APPEND);
+    const bool icon = r.has(snapshot::kIcon), paper = r.has(snapshot::kPaper);
+    const int n = static_cast<int>(r.scale);
+    std::unique_ptr<video::VideoWriter> film;
+    std::unique_ptr<FigurePlayer> player;
+    std::vector<std::uint32_t> waiting, picture;  // the frame drawn last, not yet encoded
+    std::vector<float> block(2 * 4096);
+    std::size_t frames = 0;
+    long long sounded_ms = 0, sounded = 0;
+    const auto each_frame = [&](const bgi::Canvas &canvas) {
+        if (frames++ < c.silent) return true;
+        const bgi::Canvas shown_frame = shown(canvas, icon);
+        if (!film) {
+            film = std::make_unique<video::VideoWriter>(stream, kind, shown_frame.w * n, shown_frame.h * n, r.delay, seekable);
+            player = std::make_unique<FigurePlayer>(video::kRate, current_state());
+        }
+        if (!waiting.empty() && !film->frame(waiting.data())) return false;
+        video_picture(shown_frame, paper, n, picture);
+        waiting.swap(picture);
+        // Its sound, as the WAV has it.
+        player->set(current_state());
+        sounded_ms += r.delay;
+        for (const long long upto = (sounded_ms * video::kRate + 500) / 1000; sounded < upto;) {
+            const std::size_t count = static_cast<std::size_t>(std::min<long long>(4096, upto - sounded));
+            player->fill(block.data(), count);
+            if (!film->sound(block.data(), count)) return false;
+            sounded += static_cast<long long>(count);
+        }
+        return film->ok();
+    };
+    const bgi::headless::Outcome end = bgi::headless::run(lissajous_main, source, each_frame);
+    if (end.end == bgi::headless::End::ReadError) read_failed(out);
+    auto failed = [&]() {
+        std::fprintf(stderr, "lissajous-snapshot: %s: %s\n", out.name(), film ? film->error().c_str() : "no frame");
+        out.discard();
+        std::exit(1);
+    };
+    if (end.end == bgi::headless::End::Stopped || !film) failed();
+    // After Escape the last frame repeats the one before: it is left out.
+    if (end.end != bgi::headless::End::Returned && !waiting.empty() && !film->frame(waiting.data())) failed();
+    if (!film->finish()) failed();
+}
+
 // Every frame as one GIF, encoded as it is drawn.
 void write_animation(const Request &r, const Codes &c, Output &out) {
     const bgi::headless::Keys source{c.codes.data(), c.codes.size(), r.keys ? stdin : nullptr};
@@ -441,8 +510,10 @@ int main(int argc, char **argv) {
 
     // The library of the format, before anything is written.
     std::string missing;
+    const video::Kind film = format->kind == Kind::Mp4 ? video::Kind::Mp4 : format->kind == Kind::Webm ? video::Kind::Webm : video::Kind::Mkv;
     if ((format->kind == Kind::Wav && !wav::available(&missing)) ||
-        (format->kind == Kind::Pdf && !vector::pdf_available(&missing))) {
+        (format->kind == Kind::Pdf && !vector::pdf_available(&missing)) ||
+        (format->video && !video::available(film, &missing))) {
         std::fprintf(stderr, "lissajous-snapshot: cannot write %s: %s\n", format->what, missing.c_str());
         return 1;
     }
@@ -457,6 +528,8 @@ int main(int argc, char **argv) {
     Output out(r.out_path);
     if (format->kind == Kind::Wav)
         write_wav(r, codes, out);
+    else if (format->video)
+        write_video(r, *format, codes, out);
     else if (r.sequence(*format))
         write_animation(r, codes, out);
     else
