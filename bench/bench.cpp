@@ -309,6 +309,37 @@ int main(int argc, char **argv) {
         for (int i = 0; i < 10000; ++i) k << "az";
     }
     const double keys_mb = peak_mb({"--keys", "--format", "wav"}, codes);
+    // 2e. The sweep as MP4 against the ffmpeg command making the same MP4
+    // from its frames as PNGs and its WAV with libx264's defaults,
+    // alternating; the least PSNR of our frames against the PNGs.
+    const std::string frames_dir = png + ".frames";
+    std::filesystem::create_directories(frames_dir);
+    for (int p = 0; p <= 360; ++p) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/%04d.png", p);
+        run_ms({bin_dir + "/lissajous-snapshot", "-a", "3", "-b", "2", "-p", std::to_string(p), "-o", frames_dir + name});
+    }
+    const std::string sweep_wav_file = frames_dir + "/sweep.wav", ours_mp4 = frames_dir + "/ours.mp4",
+                      theirs_mp4 = frames_dir + "/theirs.mp4", psnr_log = frames_dir + "/psnr.txt";
+    run_ms({bin_dir + "/lissajous-snapshot", "--animate", "--from", "3,2,0", "-p", "360", "-o", sweep_wav_file});
+    std::vector<double> mp4_ours, mp4_theirs;
+    for (int i = 0; i < 5; ++i) {
+        mp4_ours.push_back(run_ms({bin_dir + "/lissajous-snapshot", "--animate", "--from", "3,2,0", "-p", "360", "-o", ours_mp4}));
+        mp4_theirs.push_back(run_ms({"/usr/bin/ffmpeg", "-v", "error", "-y", "-framerate", "25", "-i", frames_dir + "/%04d.png",
+                                     "-i", sweep_wav_file, "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", theirs_mp4}));
+    }
+    const double mp4_bytes = file_size(ours_mp4), mp4_their_bytes = file_size(theirs_mp4);
+    run_ms({"/usr/bin/ffmpeg", "-v", "error", "-i", ours_mp4, "-framerate", "25", "-i", frames_dir + "/%04d.png", "-lavfi",
+            "[0:v]format=rgb24[a];[1:v]format=rgb24[b];[a][b]psnr=stats_file=" + psnr_log, "-f", "null", "-"});
+    double least_psnr = 99;
+    {
+        std::ifstream log(psnr_log);
+        std::string word;
+        while (log >> word)
+            if (word.rfind("psnr_avg:", 0) == 0) least_psnr = std::min(least_psnr, std::atof(word.c_str() + 9));
+    }
+    std::filesystem::remove_all(frames_dir);
+
     // --listen over a minute's WAV and a second's: time and memory, whole process.
     const std::string minute = wav + ".60.wav", second = wav + ".1.wav";
     run_ms({bin_dir + "/lissajous-snapshot", "-a", "3", "-b", "2", "-p", "37", "--seconds", "60", "-o", minute});
@@ -487,6 +518,12 @@ int main(int argc, char **argv) {
                   wav_mb[0][1], wav_mb[1][1], wav_mb[0][0], wav_mb[1][0], wav_mb[0][1] - wav_mb[0][0], wav_mb[1][1] - wav_mb[1][0]);
     t << row;
     std::snprintf(row, sizeof row, "| WAV of 20,000 keys to a pipe, peak memory | %.1f MB | | | < 20 MB |\n", keys_mb);
+    t << row;
+    std::snprintf(row, sizeof row, "| the 361-frame sweep to MP4 (H.264, AAC), whole process | %.0f ms | `ffmpeg` from its PNGs and WAV, libx264's defaults: %.0f ms | %.2f | < 1 |\n",
+                  median(mp4_ours), median(mp4_theirs), median(mp4_ours) / median(mp4_theirs));
+    t << row;
+    std::snprintf(row, sizeof row, "| size of that MP4, and its least PSNR against the PNGs | %.2f MB, %.1f dB | ffmpeg's: %.2f MB | %.2f | < 1, ≥ 28 dB |\n",
+                  mp4_bytes / 1e6, least_psnr, mp4_their_bytes / 1e6, mp4_bytes / mp4_their_bytes);
     t << row;
     std::snprintf(row, sizeof row, "| reading the figure from 1 s of 48 kHz stereo, in process | %.2f ms | | | ≤ 2 ms |\n",
                   listen_ns / 1e6);

@@ -243,10 +243,13 @@ VideoWriter::VideoWriter(std::FILE *out, Kind kind, int width, int height, long 
     }
     if (w.fmt->oformat->flags & AVFMT_GLOBALHEADER) w.vc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (kind == Kind::Mp4) {
-        // Thin lines on black, most of it still from frame to frame.
-        x.u.av_opt_set(w.vc->priv_data, "preset", "veryfast", 0);
-        x.u.av_opt_set(w.vc->priv_data, "tune", "animation", 0);
-        x.u.av_opt_set(w.vc->priv_data, "crf", "20", 0);
+        // Thin lines on black, most of it still from frame to frame: the
+        // colours' halved resolution holds every frame near 29 dB PSNR
+        // whatever the rate factor, so a high one costs little; "faster"
+        // and no tune gave the smallest file in less time than x264's
+        // defaults (docs/figures.md).
+        x.u.av_opt_set(w.vc->priv_data, "preset", "faster", 0);
+        x.u.av_opt_set(w.vc->priv_data, "crf", "28", 0);
     } else if (kind == Kind::Webm) {
         x.u.av_opt_set(w.vc->priv_data, "deadline", "realtime", 0);
         x.u.av_opt_set(w.vc->priv_data, "cpu-used", "8", 0);
