@@ -13,12 +13,26 @@ FigurePlayer::FigurePlayer(long rate, State s, bool faded_in)
     count_ = 1;
 }
 
-void FigurePlayer::add(State s) {
-    voices_[count_++] = Voice{s, 0};
+void FigurePlayer::add(State s, double shift) {
+    voices_[count_++] = Voice{s, 0, shift};
     waiting_ = false;
 }
 
 void FigurePlayer::set(State s) {
+    const Voice &newest = voices_[count_ - 1];
+    if (glide_ != 0) {
+        // The phase is the glide's: only a or b makes a new voice, at the
+        // phase the glide has reached.
+        if (s.a == newest.s.a && s.b == newest.s.b) return;
+        if (count_ < kVoices) add(s, newest.s.fi_st + newest.shift - s.fi_st);
+        return;
+    }
+    if (newest.shift != 0 && !waiting_) {
+        // After a glide: to the exact phase asked for.
+        if (count_ < kVoices) add(s);
+        else waiting_ = true, next_ = s;
+        return;
+    }
     if (same(s, target())) return;
     if (same(s, voices_[count_ - 1].s)) {
         waiting_ = false;  // back to the newest voice before the waiting change began
@@ -41,12 +55,18 @@ void FigurePlayer::fill(float *out, std::size_t frames) {
             Voice &v = voices_[k];
             if (k == count_ - 1) {
                 if (v.gain < fade_) ++v.gain;
+                if (glide_ != 0) {
+                    v.shift += glide_;
+                    if (v.shift >= 360) v.shift -= 360;
+                    if (v.shift < 0) v.shift += 360;
+                }
             } else if (v.gain > 0 && --v.gain == 0) {
                 ended = true;
             }
             if (v.gain == 0) continue;
             float vl, vr;
-            figure_sample(v.s, rate_, n_, &vl, &vr);
+            if (v.shift == 0) figure_sample(v.s, rate_, n_, &vl, &vr);
+            else figure_sample_at(v.s.a, v.s.b, v.s.fi_st + v.shift, rate_, n_, &vl, &vr);
             const float g = static_cast<float>(v.gain) / full;
             l += g * vl;
             r += g * vr;

@@ -11,6 +11,13 @@
 // voice is ever cut off. start() and stop() fade in and out over the same
 // time. fill() allocates nothing, locks nothing and never waits: it runs on
 // the audio thread.
+//
+// glide() moves the phase by itself, continuously: a phase moving at v
+// degrees a second is the left tone detuned by v / 360 Hz, which is what a
+// turning figure sounds like. While it glides, a change of the phase alone
+// is the glide's own and changes nothing; a change of a or b crossfades
+// from where the phase has got to. After it, the next state crossfades to
+// its exact phase.
 #ifndef PLAYER_H
 #define PLAYER_H
 
@@ -26,6 +33,8 @@ public:
     // At full loudness, or with faded_in, fading in from silence.
     FigurePlayer(long rate, State s, bool faded_in = false);
     void set(State s);
+    // Degrees a second that the phase moves by itself; 0 stops it.
+    void glide(double degrees_per_second) { glide_ = degrees_per_second / static_cast<double>(rate_); }
     void start() { on_ = true; }
     void stop() { on_ = false; }
     bool on() const { return on_; }
@@ -41,9 +50,10 @@ public:
 private:
     struct Voice {
         State s;
-        long gain;  // 0 (silent) .. fade_ (full)
+        long gain;         // 0 (silent) .. fade_ (full)
+        double shift = 0;  // degrees the phase has moved from s.fi_st by gliding
     };
-    void add(State s);
+    void add(State s, double shift = 0);
 
     long rate_, fade_;  // fade_: samples of a crossfade or a fade in or out
     Voice voices_[kVoices];
@@ -52,7 +62,8 @@ private:
     State next_{};
     long long n_ = 0;
     bool on_ = true;
-    long gain_;  // the fade in and out, 0 .. fade_
+    long gain_;          // the fade in and out, 0 .. fade_
+    double glide_ = 0;   // degrees a sample
 };
 
 #endif

@@ -32,6 +32,8 @@ __attribute__((export_name("on"))) void on(int sounding) {
     if (sounding) g_player->start(); else g_player->stop();
 }
 
+__attribute__((export_name("glide"))) void glide(double degrees_per_second) { g_player->glide(degrees_per_second); }
+
 __attribute__((export_name("silent"))) int silent() { return g_player->silent(); }
 
 __attribute__((export_name("fill"))) float *fill(int frames) {

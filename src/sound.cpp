@@ -19,12 +19,16 @@ long gcd(long x, long y) {
 }  // namespace
 
 void figure_sample(State s, long rate, long long n, float *left, float *right) {
+    figure_sample_at(s.a, s.b, s.fi_st, rate, n, left, right);
+}
+
+void figure_sample_at(int a, int b, double phase, long rate, long long n, float *left, float *right) {
     // n reduced to one whole-periods span first: t stays small, so the
     // samples do not lose precision however long the sound runs.
     const long span = whole_periods(rate);
     const double t = kTwoPi * kBaseHz * static_cast<double>(n % span) / static_cast<double>(rate);
-    *left = static_cast<float>(kLoudness * std::sin(s.a * t + s.fi_st * 3.141592653589793 / 180));
-    *right = static_cast<float>(kLoudness * std::sin(s.b * t));
+    *left = static_cast<float>(kLoudness * std::sin(a * t + phase * 3.141592653589793 / 180));
+    *right = static_cast<float>(kLoudness * std::sin(b * t));
 }
 
 long whole_periods(long rate) {

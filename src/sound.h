@@ -18,6 +18,8 @@ constexpr double kLoudness = 0.5;
 
 // Sample n of a state at a rate, left and right.
 void figure_sample(State s, long rate, long long n, float *left, float *right);
+// The same with the phase in degrees of any value (a moving phase).
+void figure_sample_at(int a, int b, double phase, long rate, long long n, float *left, float *right);
 
 // The least number of samples that holds whole periods of every figure at
 // this rate: a buffer of it (or its multiples) loops with no click (480 at

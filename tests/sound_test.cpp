@@ -111,4 +111,50 @@ TEST(Player, FadesInAndOutAndFallsSilent) {
 
 }  // namespace player
 
+namespace glide {
+
+// A phase moving by itself at 30 degrees a second: the samples are the
+// figure's at the phase reached, with no crossfade at each degree and no
+// click; a change of b while it moves crossfades from where it got to.
+TEST(PlayerGlide, ThePhaseMovesContinuously) {
+    constexpr long kRate = 48000;
+    FigurePlayer p(kRate, State{3, 10, 0});
+    p.glide(30);
+    std::vector<float> out(2 * kRate);
+    for (long n = 0; n < kRate; n += 480) {
+        p.set(State{3, 10, static_cast<int>(30.0 * n / kRate)});  // the shown phase, which changes nothing
+        p.fill(out.data() + 2 * n, 480);
+    }
+    double off = 0, step = 0;
+    for (long n = 0; n < kRate; ++n) {
+        float l, r;
+        figure_sample_at(3, 10, 30.0 * (n + 1) / kRate, kRate, n, &l, &r);
+        off = std::max({off, static_cast<double>(std::fabs(out[2 * n] - l)), static_cast<double>(std::fabs(out[2 * n + 1] - r))});
+        if (n) step = std::max(step, static_cast<double>(std::fabs(out[2 * n] - out[2 * n - 2])));
+    }
+    EXPECT_LE(off, 1e-4) << "not the figure at the phase the glide reached";
+    EXPECT_LE(step, 0.5 * 2 * 3.141592653589793 * 300 / kRate * 1.15) << "a click";
+    // b changes while it moves: a crossfade, no step.
+    std::vector<float> more(2 * 4800);
+    p.set(State{3, 9, 30});
+    p.fill(more.data(), 4800);
+    step = 0;
+    for (long n = 1; n < 4800; ++n)
+        for (int c = 0; c < 2; ++c) step = std::max(step, static_cast<double>(std::fabs(more[2 * n + c] - more[2 * (n - 1) + c])));
+    EXPECT_LE(step, 0.5 * 2 * 3.141592653589793 * 1000 / kRate * 1.15) << "a click as b changed";
+    // Stopped, the next state crossfades to its exact phase.
+    p.glide(0);
+    p.set(State{3, 9, 45});
+    p.fill(more.data(), 4800);
+    double exact = 0;
+    for (long n = 1000; n < 4800; ++n) {
+        float l, r;
+        figure_sample(State{3, 9, 45}, kRate, p.position() - 4800 + n, &l, &r);
+        exact = std::max(exact, static_cast<double>(std::fabs(more[2 * n] - l)));
+    }
+    EXPECT_LE(exact, 1e-6) << "not the exact phase after the glide";
+}
+
+}  // namespace glide
+
 }  // namespace

@@ -12,9 +12,9 @@
   // The state a link asks for; a value that is not a whole number keeps
   // the start's, one out of range stops at the limit.
   function fragmentState() {
-    var want = { a: 5, b: 8, p: 0 };
+    var want = { a: 5, b: 8, p: 0, ruch: 0 };
     var params = new URLSearchParams(location.hash.replace(/^#/, ''));
-    ['a', 'b', 'p'].forEach(function (k) {
+    ['a', 'b', 'p', 'ruch'].forEach(function (k) {
       var v = params.get(k);
       if (v !== null && /^[+-]?\d{1,9}$/.test(v)) want[k] = parseInt(v, 10);
     });
@@ -376,6 +376,146 @@
     e.preventDefault();
     inputOff();
   }, true);
+  // "Ruch": the phase moves by itself at the speed's degrees a second,
+  // through the program's own state (its exact frame every time), following
+  // the clock rather than the count of frames; the keys still work. With the
+  // sound on, the one player glides the phase. A second press, or Escape,
+  // stops it.
+  var motion = { on: false, speed: 30, from: 0, at: 0, frame: 0 }, pendingMotion = false;
+  var motionKey = document.getElementById('motion'), speedInput = document.getElementById('speed');
+
+  function link() {
+    var s = state();
+    history.replaceState(null, '', '#a=' + s.a + '&b=' + s.b + '&p=' + s.p + (motion.on ? '&ruch=' + motion.speed : ''));
+  }
+
+  function motionStep(now) {
+    if (!motion.on) return;
+    motion.frame = requestAnimationFrame(motionStep);
+    var s = state(), want = Math.floor(motion.from + motion.speed * (now - motion.at) / 1000) % 360;
+    if (want === s.p % 360) return;
+    // Past 359 the phase shows 360 (0's picture), then 1 from there.
+    Module._lissajous_go_to(s.a, s.b, want === 0 ? 360 : want);
+    Module.bgi.resume();
+  }
+
+  function motionFrom(now) {
+    motion.from = state().p % 360;
+    motion.at = now;
+  }
+
+  function motionOn() {
+    if (motion.on) return;
+    motion.on = true;
+    motionKey.setAttribute('aria-pressed', 'true');
+    motionFrom(performance.now());
+    if (sound.voice) tell({ glide: motion.speed });
+    link();
+    motion.frame = requestAnimationFrame(motionStep);
+  }
+
+  function motionOff() {
+    if (!motion.on) return;
+    motion.on = false;
+    cancelAnimationFrame(motion.frame);
+    motionKey.setAttribute('aria-pressed', 'false');
+    if (sound.voice) {
+      tell({ glide: 0 });
+      tell(sound.voice);
+    }
+    status.textContent = describe(state());
+    link();
+  }
+
+  function setSpeed(v) {
+    motion.speed = Math.min(120, Math.max(1, v | 0));
+    speedInput.value = motion.speed;
+    document.getElementById('speed-value').textContent = motion.speed;
+    if (!motion.on) return;
+    motionFrom(performance.now());
+    if (sound.voice) tell({ glide: motion.speed });
+    link();
+  }
+
+  motionKey.addEventListener('click', function () {
+    if (motion.on) motionOff(); else motionOn();
+    canvas.focus();
+  });
+  speedInput.addEventListener('input', function () { setSpeed(parseInt(speedInput.value, 10)); });
+  // Before the program's own listener: while moving, Escape stops only that.
+  window.addEventListener('keydown', function (e) {
+    if (e.key !== 'Escape' || !motion.on) return;
+    e.stopImmediatePropagation();
+    e.preventDefault();
+    motionOff();
+  }, true);
+
+  // "Film": the canvas recorded with MediaRecorder (WebM where the browser
+  // offers it, MP4 where only that), with the page's sound when it is on;
+  // pressed again, it stops and downloads the video, named after the state
+  // when it began.
+  var film = { recorder: null, chunks: [], name: '', timer: 0, type: '', heard: null };
+  var filmKey = document.getElementById('film'), filmWhy = document.getElementById('film-why');
+
+  function filmType() {
+    var R = window.MediaRecorder;
+    if (!R || !canvas.captureStream) return '';
+    var kinds = ['video/webm;codecs=vp9,opus', 'video/webm;codecs=vp8,opus', 'video/webm', 'video/mp4'];
+    for (var i = 0; i < kinds.length; ++i) if (!R.isTypeSupported || R.isTypeSupported(kinds[i])) return kinds[i];
+    return '';
+  }
+
+  function filmOn() {
+    film.type = filmType();
+    var stream = canvas.captureStream(30), track = stream.getVideoTracks()[0];
+    if (sound.voice && sound.out && sound.context.createMediaStreamDestination) {
+      film.heard = sound.context.createMediaStreamDestination();
+      sound.out.connect(film.heard);
+      film.heard.stream.getAudioTracks().forEach(function (t) { stream.addTrack(t); });
+    }
+    var s = state();
+    film.name = 'lissajous-a' + s.a + '-b' + s.b + '-p' + s.p + (film.type.indexOf('mp4') >= 0 ? '.mp4' : '.webm');
+    film.chunks = [];
+    film.recorder = new MediaRecorder(stream, { mimeType: film.type });
+    film.recorder.ondataavailable = function (e) { if (e.data && e.data.size) film.chunks.push(e.data); };
+    film.recorder.onstop = function () {
+      stream.getTracks().forEach(function (t) { t.stop(); });
+      if (film.heard) sound.out.disconnect(film.heard);
+      film.heard = null;
+      var blob = new Blob(film.chunks, { type: film.type.split(';')[0] });
+      var a = document.createElement('a');
+      a.download = film.name;
+      a.href = URL.createObjectURL(blob);
+      document.body.appendChild(a);
+      a.click();
+      a.remove();
+      setTimeout(function () { URL.revokeObjectURL(a.href); }, 60000);
+    };
+    film.recorder.start(1000);
+    // A still picture gives no frames by itself: one every 40 ms all the same.
+    film.timer = setInterval(function () { if (track.requestFrame) track.requestFrame(); }, 40);
+    filmKey.setAttribute('aria-pressed', 'true');
+    status.textContent = 'nagrywanie filmu';
+  }
+
+  function filmOff() {
+    if (!film.recorder) return;
+    clearInterval(film.timer);
+    film.recorder.stop();
+    film.recorder = null;
+    filmKey.setAttribute('aria-pressed', 'false');
+    status.textContent = 'film zapisany: ' + film.name;
+  }
+
+  if (!filmType()) {
+    filmKey.disabled = true;
+    filmWhy.textContent = 'ta przeglądarka nie nagrywa filmów (brak MediaRecorder)';
+  }
+  filmKey.addEventListener('click', function () {
+    if (film.recorder) filmOff(); else filmOn();
+    canvas.focus();
+  });
+
   var soundKey = document.getElementById('sound');
   soundKey.addEventListener('click', function () {
     var on = soundKey.getAttribute('aria-pressed') !== 'true';
@@ -468,6 +608,10 @@
     onRuntimeInitialized: function () {
       var s = fragmentState();
       Module._lissajous_start_at(s.a, s.b, s.p);
+      if (s.ruch > 0) {
+        setSpeed(s.ruch);
+        pendingMotion = true;
+      }
     },
     onOpen: function (bgi) {
       var buttons = document.querySelectorAll('#keys button[data-key]');
@@ -486,13 +630,19 @@
     },
     onFrame: function (afterKey) {
       if (input.stream) takeGround();  // a key while listening: the scope's ground follows
+      if (pendingMotion) {  // a link with &ruch=N opens moving, from its state
+        pendingMotion = false;
+        motionOn();
+      }
       var s = state(), text = describe(s);
       canvas.setAttribute('aria-label', text);
       showLarge(text);
       follow(text);
-      if (afterKey) {
+      // While it moves by itself, the status and the link keep still (a
+      // screen reader is not told every degree); they follow when it stops.
+      if (afterKey && !motion.on) {
         status.textContent = text;
-        history.replaceState(null, '', '#a=' + s.a + '&b=' + s.b + '&p=' + s.p);
+        link();
       }
     },
     onClosed: function () {

@@ -3,7 +3,8 @@
 // here. makePlayer(bytes, rate, state) instantiates it, fading in (or at
 // full loudness with full), and returns
 //   receive(state): sound that state (a, b, p), crossfading from whatever
-//                   sounds; null: fade out
+//                   sounds; null: fade out; { glide: v }: the phase moves by
+//                   itself at v degrees a second (0: it stops)
 //   render(left, right): the next samples; true once, when an off has
 //                   become silence.
 // It stands alone, so that the AudioWorklet's script can hold its text.
@@ -16,6 +17,7 @@ function makePlayer(bytes, rate, s, full) {
   var reported = false;
   return {
     receive: function (s) {
+      if (s && s.glide !== undefined) return m.glide(s.glide);
       if (s) m.set(s.a, s.b, s.p);
       m.on(s ? 1 : 0);
       reported = false;

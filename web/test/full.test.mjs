@@ -114,7 +114,8 @@ describe('the page full screen', () => {
     await goFull(page);
     const r = await page.evaluate(() => ({
       rect: document.getElementById('screen').getBoundingClientRect().toJSON(),
-      keys: [...document.querySelectorAll('#keys button:not([hidden])')].map((k) => k.getBoundingClientRect().toJSON()),
+      keys: [...document.querySelectorAll('#keys button:not([hidden])')].filter((k) => getComputedStyle(k).display !== 'none')
+        .map((k) => k.getBoundingClientRect().toJSON()),
     }));
     // 3 device pixels a CSS pixel: only 1x of device pixels would fit, a
     // third of the screen; the largest fit is its whole width.
