@@ -9,22 +9,31 @@ namespace {
 
 struct Named {
     int over, under;
-    const char *name;
+    const char *polish, *english;
 };
 
 // Just intervals within the octave.
 constexpr Named kNames[] = {
-    {1, 1, "pryma"},          {3, 2, "kwinta"},         {4, 3, "kwarta"},
-    {5, 4, "tercja wielka"},  {6, 5, "tercja mała"},    {5, 3, "seksta wielka"},
-    {8, 5, "seksta mała"},    {9, 8, "sekunda wielka"}, {9, 5, "septyma mała"},
-    {7, 4, "septyma naturalna"},
+    {1, 1, "pryma", "unison"},
+    {3, 2, "kwinta", "perfect fifth"},
+    {4, 3, "kwarta", "perfect fourth"},
+    {5, 4, "tercja wielka", "major third"},
+    {6, 5, "tercja mała", "minor third"},
+    {5, 3, "seksta wielka", "major sixth"},
+    {8, 5, "seksta mała", "minor sixth"},
+    {9, 8, "sekunda wielka", "major second"},
+    {9, 5, "septyma mała", "minor seventh"},
+    {7, 4, "septyma naturalna", "harmonic seventh"},
 };
 
-const char *octaves(int n) { return n == 1 ? "oktawa" : n < 5 ? "oktawy" : "oktaw"; }
+const char *octaves(int n, bool polish) {
+    if (!polish) return n == 1 ? "octave" : "octaves";
+    return n == 1 ? "oktawa" : n < 5 ? "oktawy" : "oktaw";
+}
 
 }  // namespace
 
-std::string interval_name(int a, int b) {
+std::string interval_name(int a, int b, bool polish) {
     int over = std::max(a, b), under = std::min(a, b);
     const int g = std::gcd(over, under);
     over /= g;
@@ -40,10 +49,10 @@ std::string interval_name(int a, int b) {
     }
     const char *name = nullptr;
     for (const Named &n : kNames)
-        if (n.over == over && n.under == under) name = n.name;
+        if (n.over == over && n.under == under) name = polish ? n.polish : n.english;
     if (!name) return text;
     const std::string count = up == 1 ? "" : std::to_string(up) + " ";
     if (up == 0) return text + " " + name;
-    if (over == 1) return text + " " + count + octaves(up);  // octaves alone
-    return text + " " + name + " + " + count + octaves(up);
+    if (over == 1) return text + " " + count + octaves(up, polish);  // octaves alone
+    return text + " " + name + " + " + count + octaves(up, polish);
 }

@@ -1,4 +1,4 @@
-// interval.h - the ratio a : b as a musical interval, in Polish.
+// interval.h - the ratio a : b as a musical interval, in Polish or English.
 #ifndef INTERVAL_H
 #define INTERVAL_H
 
@@ -7,7 +7,8 @@
 // The larger over the smaller, reduced, then named within the octave with
 // the octaves added: 3, 2 is "3:2 kwinta"; 6, 1 is "6:1 kwinta + 2 oktawy";
 // 4, 8 is "2:1 oktawa"; a ratio with no name is just itself, "7:3". Both
-// numbers at least 1. UTF-8.
-std::string interval_name(int a, int b);
+// numbers at least 1. UTF-8. In English: "3:2 perfect fifth", "6:1 perfect
+// fifth + 2 octaves".
+std::string interval_name(int a, int b, bool polish = true);
 
 #endif

@@ -713,13 +713,14 @@ TEST(Sound, BadRequestsGetOneLineStatusTwoAndNoFile) {
     }
     // A format from the name: what it does not write is refused, not PNG bytes under that name.
     for (const char *name : {"x.jpg", "x.JPEG", "x.bmp", "x.webp", "x.tif", "x.tiff", "x.mp3", "x.ogg", "x.flac",
-                             "x.mp4", "x.avi", "x.mov", "x.mkv", "x.webm", "x.figure", "x.v2"}) {
+                             "x.avi", "x.mov", "x.figure", "x.v2"}) {
         for (const bool animate : {false, true}) {
             std::vector<std::string> args = {"-o", dir.path + "/" + name};
             if (animate) args.push_back("--animate");
             const Result r = snapshot(args);
             EXPECT_EQ(r.status, 2) << name;
-            EXPECT_NE(r.output.find("it writes .png, .gif, .wav, .svg and .pdf"), std::string::npos) << r.output;
+            EXPECT_NE(r.output.find("it writes .png, .gif, .wav, .svg, .pdf, .mp4, .webm and .mkv"), std::string::npos)
+                << r.output;
             EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
         }
     }
