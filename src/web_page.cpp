@@ -8,6 +8,7 @@
 
 #include "interval.h"
 #include "listen.h"
+#include "shape.h"
 #include "viewer.h"
 #include "web.h"
 
@@ -15,6 +16,13 @@
 // values stop at the limits.
 extern "C" EMSCRIPTEN_KEEPALIVE void lissajous_start_at(int to_a, int to_b, int to_p) {
     bgi::web::preload(keys_reaching(State{to_a, to_b, to_p}));
+}
+
+// The state's shape in words (shape.h), UTF-8, in Polish or English.
+extern "C" EMSCRIPTEN_KEEPALIVE const char *lissajous_describe(int polish) {
+    static std::string text;
+    text = describe(a, b, fi_st, polish != 0);
+    return text.c_str();
 }
 
 // Takes the running program to a state through its own keys, as if typed

@@ -866,3 +866,36 @@ TEST(ListenTool, BadInputGetsOneLineAndNoFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Describe, TheShapeInWordsOnStandardOutput) {
+    Folder dir;
+    const std::string keys = dir.path + "/keys";
+    std::ofstream(keys, std::ios::binary) << "aaa";
+    const struct {
+        std::vector<std::string> args;
+        std::string in;
+        int status;
+        const char *says;  // the whole output, or a part of the one line of a refusal
+    } cases[] = {
+        {{"--describe", "-a", "3", "-b", "2", "-p", "20"}, "/dev/null", 0,
+         "Krzywa zamknięta: dotyka boków po 3 razy, góry i dołu po 2 razy, przecina się 7 razy; 3:2 kwinta.\n"},
+        {{"--describe", "--lang", "en", "--from", "1,1,90"}, "/dev/null", 0,
+         "A circle: it touches the sides once each and the top and bottom once each, and does not cross itself; 1:1 unison.\n"},
+        {{"--describe", "--keys", "--lang=pl"}, keys, 0,
+         "Krzywa zamknięta: dotyka boków po 5 razy, góry i dołu po 8 razy, przecina się 67 razy; 8:5 seksta mała.\n"},
+        {{"--describe", "--lang", "de"}, "/dev/null", 2, "--lang takes pl or en"},
+        {{"--lang", "en", "-o", dir.path + "/x.png"}, "/dev/null", 2, "--lang goes with --describe"},
+        {{"--describe", "-o", dir.path + "/x.png"}, "/dev/null", 2, "--describe prints"},
+    };
+    for (const auto &c : cases) {
+        const Result r = snapshot(c.args, c.in);
+        EXPECT_EQ(r.status, c.status) << ::testing::PrintToString(c.args) << ": " << r.output;
+        if (c.status == 0) EXPECT_EQ(r.output, c.says);
+        else EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+    }
+    EXPECT_EQ(dir.files(), std::vector<std::string>{"keys"});
+}
+
+}  // namespace

@@ -258,7 +258,8 @@ TEST(Vector, TheStateInTheDocumentTheSameBytesAndSmall) {
     ASSERT_EQ(run({SNAPSHOT_BIN, "-a", "3", "-b", "2", "-p", "90", "-o", svg}).status, 0);
     const std::string text = read_file(svg);
     EXPECT_NE(text.find("<title>a = 3, b = 2, fi_st = 90</title>"), std::string::npos) << text.substr(0, 400);
-    EXPECT_NE(text.find("<desc xml:lang=\"pl\">Strza\u0142ki - zmiana a / b\nA / Z - zmiana fi_st\nESC - koniec pokazu</desc>"),
+    // The help lines, then the shape in words.
+    EXPECT_NE(text.find("<desc xml:lang=\"pl\">Strza\u0142ki - zmiana a / b\nA / Z - zmiana fi_st\nESC - koniec pokazu\nKrzywa zamkni\u0119ta: dotyka bok\u00f3w po 3 razy, g\u00f3ry i do\u0142u po 2 razy, przecina si\u0119 7 razy; 3:2 kwinta.</desc>"),
               std::string::npos) << text.substr(0, 400);
     const Result svg_again = run({SNAPSHOT_BIN, "--format", "svg", "-a", "3", "-b", "2", "-p", "90", "-o", "-"});
     EXPECT_TRUE(svg_again.output == text) << "two runs gave different SVG";
@@ -266,7 +267,7 @@ TEST(Vector, TheStateInTheDocumentTheSameBytesAndSmall) {
     ASSERT_EQ(run({SNAPSHOT_BIN, "-a", "3", "-b", "2", "-p", "90", "-o", pdf}).status, 0);
     const Result info = run({"/usr/bin/pdfinfo", pdf});
     EXPECT_NE(info.output.find("Title:           a = 3, b = 2, fi_st = 90\n"), std::string::npos) << info.output;
-    EXPECT_NE(info.output.find("Subject:         Strza\u0142ki - zmiana a / b; A / Z - zmiana fi_st; ESC - koniec pokazu\n"),
+    EXPECT_NE(info.output.find("Subject:         Strza\u0142ki - zmiana a / b; A / Z - zmiana fi_st; ESC - koniec pokazu; Krzywa zamkni\u0119ta: dotyka bok\u00f3w po 3 razy, g\u00f3ry i do\u0142u po 2 razy, przecina si\u0119 7 razy; 3:2 kwinta.\n"),
               std::string::npos) << info.output;
     EXPECT_NE(info.output.find("Page size:       640 x 480 pts"), std::string::npos) << info.output;
     EXPECT_EQ(info.output.find("CreationDate"), std::string::npos) << "a date with no SOURCE_DATE_EPOCH";

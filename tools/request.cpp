@@ -91,6 +91,10 @@ std::string help() {
            "      --seconds=S      WAV of a state: its length, up to 600 (default 1),\n"
            "                       rounded up to whole periods of the figure\n"
            "      --float          WAV: 32-bit float samples instead of 16-bit\n"
+           "      --describe       print the state's shape in words (the kind of curve,\n"
+           "                       how it touches its frame and crosses itself, the\n"
+           "                       interval), in Polish or with --lang en in English\n"
+           "      --lang=LANG      pl or en, for --describe\n"
            "      --listen=SOUND   read a, b and the phase from a stereo sound (left x,\n"
            "                       right y; any file libsndfile opens, - for stdin):\n"
            "                       print them, with the interval and any detune, or\n"
@@ -212,7 +216,7 @@ std::string upper_name(const Format &f) {
 
 Request read_request(int argc, char **argv, const Format **format) {
     enum { oIcon = 256, oKeys, oAnimate, oDelay, oVersion, oScale, oFrom, oFormat, oRate, oSeconds, oFloat, oPaper,
-           oListen };
+           oListen, oDescribe, oLang };
     static const option kOptions[] = {
         {"phase", required_argument, nullptr, 'p'},     {"output", required_argument, nullptr, 'o'},
         {"icon", no_argument, nullptr, oIcon},          {"keys", no_argument, nullptr, oKeys},
@@ -222,10 +226,11 @@ Request read_request(int argc, char **argv, const Format **format) {
         {"format", required_argument, nullptr, oFormat}, {"rate", required_argument, nullptr, oRate},
         {"seconds", required_argument, nullptr, oSeconds}, {"float", no_argument, nullptr, oFloat},
         {"paper", no_argument, nullptr, oPaper},          {"listen", required_argument, nullptr, oListen},
+        {"describe", no_argument, nullptr, oDescribe},    {"lang", required_argument, nullptr, oLang},
         {nullptr, 0, nullptr, 0},
     };
     Request r;
-    bool params = false, from = false;
+    bool params = false, from = false, lang = false;
     opterr = 0;  // our own messages
     int opt;
     while ((opt = getopt_long(argc, argv, ":a:b:p:o:h", kOptions, nullptr)) != -1) {
@@ -242,6 +247,13 @@ Request read_request(int argc, char **argv, const Format **format) {
             case oScale: r.scale = parse_long("--scale", optarg, 1, 16), r.given |= kScale; break;
             case oFrom: r.from = parse_state(optarg), from = true; break;
             case oListen: r.listen = optarg; break;
+            case oDescribe: r.describe = true; break;
+            case oLang:
+                if (std::strcmp(optarg, "pl") && std::strcmp(optarg, "en"))
+                    usage_error(std::string("option --lang takes pl or en, not '") + optarg + "'");
+                r.lang_pl = !std::strcmp(optarg, "pl");
+                lang = true;
+                break;
             case oAnimate: r.given |= kAnimate; break;
             case oDelay: r.delay = parse_long("--delay", optarg, anim::kMinDelayMs, anim::kMaxDelayMs), r.given |= kDelay; break;
             case oFormat: r.format_name = optarg; break;
@@ -262,6 +274,13 @@ Request read_request(int argc, char **argv, const Format **format) {
     if (r.out_path && !std::strcmp(r.out_path, "-")) r.out_path = nullptr;  // standard output
     if (optind < argc) usage_error(std::string("unexpected argument '") + argv[optind] + "'");
     if (r.keys && params) usage_error("--keys does not go with -a, -b or -p");
+    if (lang && !r.describe) usage_error("--lang goes with --describe");
+    if (r.describe) {
+        if (r.out_path || r.format_name || r.given || r.listen)
+            usage_error("--describe prints the shape in words: it goes only with -a, -b, -p, --from, --keys and --lang");
+        *format = nullptr;
+        return r;
+    }
     if (r.listen && (params || from || r.keys || r.animate()))
         usage_error("--listen reads the state: it does not go with -a, -b, -p, --from, --keys or --animate");
     if (r.listen && !*r.listen) usage_error("option --listen needs a file name, not ''");

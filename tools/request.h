@@ -44,6 +44,8 @@ struct Request {
     const char *out_path = nullptr;  // null: standard output
     const char *format_name = nullptr;
     const char *listen = nullptr;  // --listen: the sound file to read the state from
+    bool describe = false;         // --describe: the shape in words, on standard output
+    bool lang_pl = true;           // --lang: pl, or en
     long delay = 40, scale = 1, rate = 48000;
     double seconds = 1;
     unsigned given = 0;  // the Options on the command line

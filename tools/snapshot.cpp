@@ -30,6 +30,7 @@
 #include "listen.h"
 #include "player.h"
 #include "request.h"
+#include "shape.h"
 #include "sound.h"
 #include "trevin.h"
 #include "vector.h"
@@ -204,6 +205,7 @@ vector::Figure figure_of_frame(bool icon, bool paper) {
     vector::add_pixels(f, bgi::headless::picture(), kAxesColour);
     const State s = current_state();
     f.title = "a = " + std::to_string(s.a) + ", b = " + std::to_string(s.b) + ", fi_st = " + std::to_string(s.fi_st);
+    f.description = describe(s.a, s.b, s.fi_st, true);
     return f;
 }
 
@@ -505,6 +507,18 @@ int main(int argc, char **argv) {
             return std::fflush(stdout) == 0 ? 0 : 1;
         }
         r.a = s.a, r.b = s.b, r.p = s.fi_st;
+    }
+    if (r.describe) {
+        // The state's shape in words, reached as any picture's state is.
+        const Codes codes = codes_of(r);
+        const bgi::headless::Keys source{codes.codes.data(), codes.codes.size(), r.keys ? stdin : nullptr};
+        if (bgi::headless::run(lissajous_main, source).end == bgi::headless::End::ReadError) {
+            std::fprintf(stderr, "lissajous-snapshot: cannot read the key codes: %s\n", std::strerror(errno));
+            return 2;
+        }
+        const State s = current_state();
+        std::printf("%s\n", describe(s.a, s.b, s.fi_st, r.lang_pl).c_str());
+        return std::fflush(stdout) == 0 ? 0 : 1;
     }
     const long long date = format->dated ? source_date() : -1;
 

@@ -124,7 +124,9 @@ bool write_svg(std::FILE *out, const Figure &f) {
          std::to_string(a.h) + "\" viewBox=\"" + std::to_string(a.x) + " " + std::to_string(a.y) + " " +
          std::to_string(a.w) + " " + std::to_string(a.h) + "\">\n";
     s += "<title>" + xml(f.title) + "</title>\n";
-    s += "<desc xml:lang=\"pl\">" + xml(joined(f.help, "\n")) + "</desc>\n";
+    std::vector<std::string> desc = f.help;
+    if (!f.description.empty()) desc.push_back(f.description);
+    s += "<desc xml:lang=\"pl\">" + xml(joined(desc, "\n")) + "</desc>\n";
     s += "<rect x=\"" + std::to_string(a.x) + "\" y=\"" + std::to_string(a.y) + "\" width=\"" + std::to_string(a.w) +
          "\" height=\"" + std::to_string(a.h) + "\" fill=\"" + hex(rgb(f, 0)) + "\"/>\n";
     for (const auto &[colour, lines] : by_colour(f.lines)) {
@@ -200,7 +202,9 @@ bool write_pdf(std::FILE *out, const Figure &f, long long source_date) {
     errno = 0;
     cairo_surface_t *surface = c.cairo_pdf_surface_create_for_stream(write_out, out, a.w, a.h);
     c.cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, f.title.c_str());
-    c.cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_SUBJECT, joined(f.help, "; ").c_str());
+    std::vector<std::string> subject = f.help;
+    if (!f.description.empty()) subject.push_back(f.description);
+    c.cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_SUBJECT, joined(subject, "; ").c_str());
     // The creation date is the build's (SOURCE_DATE_EPOCH), or none at all:
     // the same figure gives the same bytes.
     char date[32] = "";

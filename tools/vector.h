@@ -35,6 +35,7 @@ struct Figure {
     bool paper = false;         // white ground, black curve and texts, grey axes
     std::string title;          // "a = 3, b = 2, fi_st = 90"
     std::vector<std::string> help;  // the help lines, UTF-8
+    std::string description;        // the shape in words, after them
 };
 
 // Rectangles covering the canvas's pixels of each colour but the ground's

@@ -516,6 +516,13 @@
     canvas.focus();
   });
 
+  // "Opis": the shape in words, read into the status at once.
+  var description = document.getElementById('description');
+  document.getElementById('describe').addEventListener('click', function () {
+    status.textContent = description.textContent;
+    canvas.focus();
+  });
+
   var soundKey = document.getElementById('sound');
   soundKey.addEventListener('click', function () {
     var on = soundKey.getAttribute('aria-pressed') !== 'true';
@@ -636,6 +643,8 @@
       }
       var s = state(), text = describe(s);
       canvas.setAttribute('aria-label', text);
+      // What the figure looks like, in words, for the picture's description.
+      description.textContent = UTF8ToString(Module._lissajous_describe(1));
       showLarge(text);
       follow(text);
       // While it moves by itself, the status and the link keep still (a
