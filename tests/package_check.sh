@@ -81,7 +81,7 @@ echo "$resources" | grep -q 'type=group_icon' || fail "the exe has no icon"
 echo "$resources" | grep -q 'type=version' || fail "the exe has no version"
 wrestool -x --raw --type=16 "$root/win/lissajous.exe" | tr -d '\0' | grep -q "$version" || fail "the version resource is not $version"
 imports=$(x86_64-w64-mingw32-objdump -p "$root/win/lissajous.exe" | sed -n 's/^\tDLL Name: //p' | tr 'A-Z' 'a-z' | sort | tr '\n' ' ')
-[ "$imports" = "gdi32.dll kernel32.dll msvcrt.dll user32.dll " ] || fail "the exe imports: $imports"
+[ "$imports" = "gdi32.dll kernel32.dll msvcrt.dll user32.dll winmm.dll " ] || fail "the exe imports: $imports"
 
 [ $failed -eq 0 ] || { echo "package checks: $failed failed" >&2; exit 1; }
 echo "package checks passed"

@@ -1,9 +1,12 @@
 // lissajous.exe under Wine on an X server of the test's own: the same checks
 // as the Linux window gets, through the same eyes and keys.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <thread>
@@ -169,6 +172,76 @@ TEST_F(Wine, EveryFrameIsTheNativeOne) {
     ASSERT_EQ(std::count(want.begin(), want.end(), '\n'), 36101);
     EXPECT_TRUE(got == want) << "first difference at byte "
                              << std::mismatch(want.begin(), want.end(), got.begin(), got.end()).first - want.begin();
+}
+
+}  // namespace
+
+namespace {
+
+// With LISSAJOUS_SOUND=1 the program is heard through winmm: Wine plays it
+// into a PulseAudio server of the test's own, whose null sink parec records
+// with no sound card. The start's state, 5 : 8, is the player's signal:
+// left 500 Hz and right 800 Hz at half of full scale.
+TEST_F(Wine, TheFigureHeardThroughWinmm) {
+    app.reset();
+    char dir[] = "/tmp/lissajous-pulse-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string run_dir = dir, socket = run_dir + "/native", recording = run_dir + "/heard.raw";
+    std::vector<std::string> pulse_env = {"PATH=/usr/bin:/bin", "HOME=" + run_dir, "XDG_RUNTIME_DIR=" + run_dir};
+    Child pulse({"/usr/bin/pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "--disable-shm=yes",
+                 "-L", "module-null-sink sink_name=heard", "-L", "module-native-protocol-unix socket=" + socket + " auth-anonymous=1"},
+                pulse_env);
+    for (const auto end = Clock::now() + kFrame; access(socket.c_str(), F_OK) != 0 && Clock::now() < end;)
+        std::this_thread::sleep_for(milliseconds(10));
+    ASSERT_EQ(access(socket.c_str(), F_OK), 0) << "no PulseAudio: " << pulse.output();
+    std::vector<std::string> e = env();
+    e.insert(e.end(), {"PULSE_SERVER=unix:" + socket, "XDG_RUNTIME_DIR=" + run_dir, "LISSAJOUS_SOUND=1"});
+    Child heard_app({WINE64, LISSAJOUS_EXE}, e);
+    const XWindow w = view->find(kCaption, kStart);
+    ASSERT_NE(w, 0u) << heard_app.output();
+    ASSERT_TRUE(view->wait_for(w, headless_frame({}), kFrame, "wine-sound-first"));
+    // Half a second of sound once it plays, then a second more.
+    std::vector<std::string> rec_env = pulse_env;
+    rec_env.push_back("PULSE_SERVER=unix:" + socket);
+    Child rec({"/bin/sh", "-c", "exec /usr/bin/parec -d heard.monitor --format=float32le --rate=48000 --channels=2 --raw > \"$0\"",
+               recording},
+              rec_env);
+    auto size = [&]() {
+        struct stat st;
+        return stat(recording.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : 0L;
+    };
+    for (const auto end = Clock::now() + kFrame; size() < 48000 * 8 * 2 && Clock::now() < end;)
+        std::this_thread::sleep_for(milliseconds(20));
+    rec.kill_now();
+    ASSERT_GE(size(), 48000 * 8 * 2) << "nothing recorded: " << heard_app.output();
+    std::vector<float> s(static_cast<std::size_t>(size()) / sizeof(float));
+    std::FILE *f = std::fopen(recording.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fread(s.data(), sizeof(float), s.size(), f), s.size());
+    std::fclose(f);
+    // The last second: its frequencies by the rising zero crossings, its amplitude by its peaks.
+    const std::size_t frames = s.size() / 2, from = frames - 48000;
+    for (int c = 0; c < 2; ++c) {
+        long first = -1, last = -1, rises = 0;
+        float peak = 0;
+        for (std::size_t i = from + 1; i < frames; ++i) {
+            peak = std::max(peak, std::fabs(s[2 * i + c]));
+            if (s[2 * (i - 1) + c] < 0 && s[2 * i + c] >= 0) {
+                if (first < 0) first = static_cast<long>(i);
+                last = static_cast<long>(i), ++rises;
+            }
+        }
+        ASSERT_GT(rises, 10) << "channel " << c << " is silent";
+        const double hz = (rises - 1) * 48000.0 / (last - first);
+        EXPECT_NEAR(hz, c == 0 ? 500 : 800, 2) << "channel " << c;
+        EXPECT_NEAR(peak, 0.5, 0.02) << "channel " << c;
+        std::printf("channel %d: %.1f Hz, peak %.4f\n", c, hz, peak);
+    }
+    view->focus(w);
+    view->tap("Escape");
+    EXPECT_EQ(heard_app.wait(kFrame), 0) << heard_app.output();
+    pulse.kill_now();
+    Child({"/bin/rm", "-rf", run_dir}, {}).wait(milliseconds(10000));
 }
 
 }  // namespace
