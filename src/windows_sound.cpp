@@ -23,7 +23,8 @@
 
 namespace {
 
-constexpr int kRate = 48000, kBlock = 480, kBuffers = 4;  // 10 ms a buffer, 40 ms ahead
+// 10 ms a buffer, 80 ms ahead: a loaded machine's late turn does not run dry.
+constexpr int kRate = 48000, kBlock = 480, kBuffers = 8;
 
 HWAVEOUT g_out = nullptr;
 HANDLE g_done = nullptr;  // set by waveOut each time a buffer has played

@@ -219,20 +219,26 @@ TEST_F(Wine, TheFigureHeardThroughWinmm) {
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(std::fread(s.data(), sizeof(float), s.size(), f), s.size());
     std::fclose(f);
-    // The last second: its frequencies by the rising zero crossings, its amplitude by its peaks.
+    // The last second: its frequencies by the median time between rising
+    // zero crossings (a block the sound server dropped on a loaded machine
+    // moves no median), its amplitude by its peaks.
     const std::size_t frames = s.size() / 2, from = frames - 48000;
     for (int c = 0; c < 2; ++c) {
-        long first = -1, last = -1, rises = 0;
+        std::vector<double> periods;
+        double last = -1;
         float peak = 0;
         for (std::size_t i = from + 1; i < frames; ++i) {
             peak = std::max(peak, std::fabs(s[2 * i + c]));
-            if (s[2 * (i - 1) + c] < 0 && s[2 * i + c] >= 0) {
-                if (first < 0) first = static_cast<long>(i);
-                last = static_cast<long>(i), ++rises;
+            const float x0 = s[2 * (i - 1) + c], x1 = s[2 * i + c];
+            if (x0 < 0 && x1 >= 0) {
+                const double at = static_cast<double>(i) - 1 + x0 / (x0 - x1);  // where it crossed, between the samples
+                if (last >= 0) periods.push_back(at - last);
+                last = at;
             }
         }
-        ASSERT_GT(rises, 10) << "channel " << c << " is silent";
-        const double hz = (rises - 1) * 48000.0 / (last - first);
+        ASSERT_GT(periods.size(), 10u) << "channel " << c << " is silent";
+        std::nth_element(periods.begin(), periods.begin() + static_cast<long>(periods.size() / 2), periods.end());
+        const double hz = 48000.0 / periods[periods.size() / 2];
         EXPECT_NEAR(hz, c == 0 ? 500 : 800, 2) << "channel " << c;
         EXPECT_NEAR(peak, 0.5, 0.02) << "channel " << c;
         std::printf("channel %d: %.1f Hz, peak %.4f\n", c, hz, peak);
