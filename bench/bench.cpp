@@ -309,6 +309,17 @@ int main(int argc, char **argv) {
         for (int i = 0; i < 10000; ++i) k << "az";
     }
     const double keys_mb = peak_mb({"--keys", "--format", "wav"}, codes);
+    // --listen over a minute's WAV and a second's: time and memory, whole
+    // process (before the frames below make this process, which a child's
+    // peak counts from its fork, larger).
+    const std::string minute = wav + ".60.wav", second = wav + ".1.wav";
+    run_ms({bin_dir + "/lissajous-snapshot", "-a", "3", "-b", "2", "-p", "37", "--seconds", "60", "-o", minute});
+    run_ms({bin_dir + "/lissajous-snapshot", "-a", "3", "-b", "2", "-p", "37", "-o", second});
+    std::vector<double> listen_minute;
+    for (int i = 0; i < 7; ++i) listen_minute.push_back(run_ms({bin_dir + "/lissajous-snapshot", "--listen", minute}));
+    const double listen_mb_60 = peak_mb({"--listen", minute}), listen_mb_1 = peak_mb({"--listen", second});
+    std::remove(minute.c_str());
+    std::remove(second.c_str());
     // 2e. The sweep as MP4 against the ffmpeg command making the same MP4
     // from its frames as PNGs and its WAV with libx264's defaults,
     // alternating; the least PSNR of our frames against the PNGs.
@@ -340,15 +351,6 @@ int main(int argc, char **argv) {
     }
     std::filesystem::remove_all(frames_dir);
 
-    // --listen over a minute's WAV and a second's: time and memory, whole process.
-    const std::string minute = wav + ".60.wav", second = wav + ".1.wav";
-    run_ms({bin_dir + "/lissajous-snapshot", "-a", "3", "-b", "2", "-p", "37", "--seconds", "60", "-o", minute});
-    run_ms({bin_dir + "/lissajous-snapshot", "-a", "3", "-b", "2", "-p", "37", "-o", second});
-    std::vector<double> listen_minute;
-    for (int i = 0; i < 7; ++i) listen_minute.push_back(run_ms({bin_dir + "/lissajous-snapshot", "--listen", minute}));
-    const double listen_mb_60 = peak_mb({"--listen", minute}), listen_mb_1 = peak_mb({"--listen", second});
-    std::remove(minute.c_str());
-    std::remove(second.c_str());
     std::remove(codes.c_str());
     std::remove(wav.c_str());
 

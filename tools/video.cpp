@@ -316,8 +316,10 @@ VideoWriter::VideoWriter(std::FILE *out, Kind kind, int width, int height, long 
         return;
     }
     if (w.spec.pixels == AV_PIX_FMT_YUV420P) {
+        // (Its SIMD paths, as the ffmpeg command's: the same bytes on every
+        // run of a machine; SWS_BITEXACT's plain C took a fifth of the time.)
         w.sws = x.s.sws_getContext(w.padded_w, w.padded_h, AV_PIX_FMT_0RGB32, w.padded_w, w.padded_h, AV_PIX_FMT_YUV420P,
-                                   SWS_BICUBIC | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);
+                                   SWS_BICUBIC, nullptr, nullptr, nullptr);
         if (!w.sws) {
             w.fail("cannot convert the colours");
             return;
