@@ -22,6 +22,7 @@
 #define PLAYER_H
 
 #include <cstddef>
+#include <cstdint>
 
 #include "sound.h"
 #include "viewer.h"
@@ -65,5 +66,23 @@ private:
     long gain_;          // the fade in and out, 0 .. fade_
     double glide_ = 0;   // degrees a sample
 };
+
+// A state and whether it sounds, in one word: how a window's key loop
+// hands them to its audio thread through one atomic, which never waits.
+inline std::uint32_t packed_state(State s, bool on) {
+    return static_cast<std::uint32_t>(s.a) | static_cast<std::uint32_t>(s.b) << 8 |
+           static_cast<std::uint32_t>(s.fi_st) << 16 | (on ? 1u << 31 : 0u);
+}
+inline State unpacked_state(std::uint32_t w) {
+    return State{static_cast<int>(w & 255), static_cast<int>(w >> 8 & 255), static_cast<int>(w >> 16 & 511)};
+}
+inline bool sounding(std::uint32_t w) { return (w >> 31) != 0; }
+
+// The player following a packed word, as a window's audio thread does it
+// at each block.
+inline void follow_word(FigurePlayer &p, std::uint32_t w) {
+    p.set(unpacked_state(w));
+    if (sounding(w)) p.start(); else p.stop();
+}
 
 #endif

@@ -30,19 +30,9 @@ bool g_tried = false;
 std::atomic<std::uint32_t> g_wanted{0};
 std::atomic<bool> g_silent{false};
 
-std::uint32_t packed(State s, bool on) {
-    return static_cast<std::uint32_t>(s.a) | static_cast<std::uint32_t>(s.b) << 8 |
-           static_cast<std::uint32_t>(s.fi_st) << 16 | (on ? 1u << 31 : 0u);
-}
-
-State unpacked(std::uint32_t w) {
-    return State{static_cast<int>(w & 255), static_cast<int>(w >> 8 & 255), static_cast<int>(w >> 16 & 511)};
-}
-
 void fill(void *, Uint8 *stream, int len) {
     const std::uint32_t w = g_wanted.load(std::memory_order_acquire);
-    g_player->set(unpacked(w));
-    if (w >> 31) g_player->start(); else g_player->stop();
+    follow_word(*g_player, w);
     g_player->fill(reinterpret_cast<float *>(stream), static_cast<std::size_t>(len) / (2 * sizeof(float)));
     g_silent.store(g_player->silent(), std::memory_order_release);
 }
@@ -74,7 +64,7 @@ void open_sound() {
         return;
     }
     // The device stays paused, its callback not called, until the player is made.
-    g_wanted.store(packed(current_state(), true));
+    g_wanted.store(packed_state(current_state(), true));
     g_player = new FigurePlayer(got.freq, current_state(), true);
     std::atexit(fade_out);
     SDL_PauseAudioDevice(g_device, 0);
@@ -83,7 +73,7 @@ void open_sound() {
 void follow() {
     if (!g_tried) open_sound();
     if (!g_device) return;
-    g_wanted.store(packed(current_state(), true), std::memory_order_release);
+    g_wanted.store(packed_state(current_state(), true), std::memory_order_release);
 }
 
 [[maybe_unused]] const bool g_hooked = [] {

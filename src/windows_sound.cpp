@@ -36,20 +36,10 @@ bool g_tried = false;
 std::atomic<std::uint32_t> g_wanted{0};
 std::atomic<bool> g_ending{false}, g_silent{false};
 
-std::uint32_t packed(State s, bool on) {
-    return static_cast<std::uint32_t>(s.a) | static_cast<std::uint32_t>(s.b) << 8 |
-           static_cast<std::uint32_t>(s.fi_st) << 16 | (on ? 1u << 31 : 0u);
-}
-
-State unpacked(std::uint32_t w) {
-    return State{static_cast<int>(w & 255), static_cast<int>(w >> 8 & 255), static_cast<int>(w >> 16 & 511)};
-}
-
 // One buffer of the player's samples, as 16-bit PCM, quantised as the WAV is.
 void fill(WAVEHDR &h, std::int16_t *pcm) {
     const std::uint32_t w = g_wanted.load(std::memory_order_acquire);
-    g_player->set(unpacked(w));
-    if (w >> 31) g_player->start(); else g_player->stop();
+    follow_word(*g_player, w);
     g_player->fill(g_block, kBlock);
     for (int i = 0; i < 2 * kBlock; ++i) pcm[i] = static_cast<std::int16_t>(std::lrintf(g_block[i] * 32767.0f));
     g_silent.store(g_player->silent(), std::memory_order_release);
@@ -92,7 +82,7 @@ void open_sound() {
         g_out = nullptr;
         return;
     }
-    g_wanted.store(packed(current_state(), true));
+    g_wanted.store(packed_state(current_state(), true));
     g_player = new FigurePlayer(kRate, current_state(), true);
     for (int i = 0; i < kBuffers; ++i) {
         g_headers[i] = WAVEHDR{};
@@ -108,7 +98,7 @@ void open_sound() {
 void follow() {
     if (!g_tried) open_sound();
     if (!g_out) return;
-    g_wanted.store(packed(current_state(), true), std::memory_order_release);
+    g_wanted.store(packed_state(current_state(), true), std::memory_order_release);
 }
 
 [[maybe_unused]] const bool g_hooked = [] {
