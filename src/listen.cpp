@@ -275,12 +275,16 @@ Reading Listener::read(bool newest) {
     return r;
 }
 
-std::string reading_text(const Reading &r) {
+std::string reading_text(const Reading &r, bool polish) {
     std::string s = "a = " + std::to_string(r.a) + ", b = " + std::to_string(r.b) +
-                    ", fi_st = " + std::to_string(r.fi_st) + "; " + interval_name(r.a, r.b);
-    if (r.detuned())
-        s += "; odstrojenie " + comma(r.cents, 1, true) + " centa; obrót co " + comma(r.turn_seconds, 2, false) + " s";
-    return s;
+                    ", fi_st = " + std::to_string(r.fi_st) + "; " + interval_name(r.a, r.b, polish);
+    if (!r.detuned()) return s;
+    if (polish)
+        return s + "; odstrojenie " + comma(r.cents, 1, true) + " centa; obrót co " + comma(r.turn_seconds, 2, false) + " s";
+    std::string cents = comma(r.cents, 1, true), turn = comma(r.turn_seconds, 2, false);
+    std::replace(cents.begin(), cents.end(), ',', '.');
+    std::replace(turn.begin(), turn.end(), ',', '.');
+    return s + "; detuned " + cents + " cents; turns every " + turn + " s";
 }
 
 std::string no_reading_text(const Reading &r, bool polish) {

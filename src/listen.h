@@ -37,7 +37,9 @@ std::string no_reading_text(const Reading &r, bool polish);
 
 // The reading as the snapshot tool prints it and the page shows it:
 // "a = 3, b = 2, fi_st = 37; 3:2 kwinta; odstrojenie +5,0 centa; obrót co 0,40 s".
-std::string reading_text(const Reading &r);
+// In English (polish false): "...; 3:2 perfect fifth; detuned +5.0 cents;
+// turns every 0.40 s".
+std::string reading_text(const Reading &r, bool polish = true);
 
 class Listener {
 public:

@@ -35,10 +35,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE int lissajous_a() { return a; }
 extern "C" EMSCRIPTEN_KEEPALIVE int lissajous_b() { return b; }
 extern "C" EMSCRIPTEN_KEEPALIVE int lissajous_phase() { return fi_st; }
 
-// The state's ratio as an interval ("8:5 seksta mała"), UTF-8.
-extern "C" EMSCRIPTEN_KEEPALIVE const char *lissajous_interval() {
+// The state's ratio as an interval ("8:5 seksta mała", "8:5 minor sixth"), UTF-8.
+extern "C" EMSCRIPTEN_KEEPALIVE const char *lissajous_interval(int polish) {
     static std::string text;
-    text = interval_name(a, b);
+    text = interval_name(a, b, polish != 0);
     return text.c_str();
 }
 
@@ -53,15 +53,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE float *lissajous_listen_buffer() {
     return frames;
 }
 
-extern "C" EMSCRIPTEN_KEEPALIVE const char *lissajous_listen(int rate, int frames) {
+extern "C" EMSCRIPTEN_KEEPALIVE const char *lissajous_listen(int rate, int frames, int polish) {
     static std::string json;
     Listener l(rate, 2);
     l.add(lissajous_listen_buffer(), static_cast<std::size_t>(std::min(frames, kListenFrames)));
     const Reading r = l.read(true);
     if (r.ok())
         json = "{\"ok\":true,\"a\":" + std::to_string(r.a) + ",\"b\":" + std::to_string(r.b) +
-               ",\"p\":" + std::to_string(r.fi_st) + ",\"text\":\"" + reading_text(r) + "\"}";
+               ",\"p\":" + std::to_string(r.fi_st) + ",\"text\":\"" + reading_text(r, polish != 0) + "\"}";
     else
-        json = "{\"ok\":false,\"text\":\"" + no_reading_text(r, true) + "\"}";
+        json = "{\"ok\":false,\"text\":\"" + no_reading_text(r, polish != 0) + "\"}";
     return json.c_str();
 }

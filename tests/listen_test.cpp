@@ -193,6 +193,7 @@ TEST(Listen, TheDetunedReadingInWords) {
     EXPECT_EQ(reading_text(r), "a = 2, b = 5, fi_st = 12; 5:2 tercja wielka + oktawa");
     r.cents = -12.345, r.turn_seconds = 1.234;
     EXPECT_EQ(reading_text(r), "a = 2, b = 5, fi_st = 12; 5:2 tercja wielka + oktawa; odstrojenie -12,3 centa; obrót co 1,23 s");
+    EXPECT_EQ(reading_text(r, false), "a = 2, b = 5, fi_st = 12; 5:2 major third + octave; detuned -12.3 cents; turns every 1.23 s");
 }
 
 }  // namespace

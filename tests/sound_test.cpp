@@ -28,6 +28,16 @@ TEST(Interval, EveryPairOfTheKeysRange) {
         for (int b = 1; b <= 10; ++b) EXPECT_EQ(interval_name(a, b), want[a - 1][b - 1]) << a << ":" << b;
 }
 
+TEST(Interval, InEnglish) {
+    const struct {
+        int a, b;
+        const char *want;
+    } cases[] = {{1, 1, "1:1 unison"}, {3, 2, "3:2 perfect fifth"}, {4, 1, "4:1 2 octaves"}, {2, 4, "2:1 octave"},
+                 {6, 1, "6:1 perfect fifth + 2 octaves"}, {7, 4, "7:4 harmonic seventh"}, {9, 5, "9:5 minor seventh"},
+                 {8, 5, "8:5 minor sixth"}, {10, 3, "10:3 major sixth + octave"}, {7, 3, "7:3"}};
+    for (const auto &c : cases) EXPECT_EQ(interval_name(c.a, c.b, false), c.want) << c.a << ":" << c.b;
+}
+
 // The one player, under changes of state that come faster than its fades.
 namespace player {
 

@@ -7,6 +7,22 @@
 (function () {
   var canvas = document.getElementById('screen');
   var status = document.getElementById('status');
+
+  // The page's language: the link's (&lang=pl or &lang=en), else Polish for
+  // a Polish browser and English for any other. T(key) is its text.
+  var lang, linkLang;
+  (function () {
+    var asked = new URLSearchParams(location.hash.replace(/^#/, '')).get('lang');
+    linkLang = asked === 'pl' || asked === 'en';
+    var browser = (navigator.languages && navigator.languages[0]) || navigator.language || '';
+    lang = linkLang ? asked : /^pl\b/i.test(browser) ? 'pl' : 'en';
+  })();
+  function T(key) {
+    var parts = key.split('.'), v = STRINGS[lang][parts[0]];
+    return parts.length > 1 ? v[parts[1]] : v;
+  }
+  var polish = function () { return lang === 'pl' ? 1 : 0; };
+  var running = false;  // the program's window is open: its state can be read
   var large = document.getElementById('now');
 
   // The state a link asks for; a value that is not a whole number keeps
@@ -26,7 +42,7 @@
   }
 
   function describe(s) {
-    return 'a = ' + s.a + ', b = ' + s.b + ', fi_st = ' + s.p + '; ' + UTF8ToString(Module._lissajous_interval());
+    return 'a = ' + s.a + ', b = ' + s.b + ', fi_st = ' + s.p + '; ' + UTF8ToString(Module._lissajous_interval(polish()));
   }
 
   // The large text breaks between its parts, never within "a = 5,".
@@ -213,7 +229,7 @@
     var frames = lastFrames(input.rate * INPUT_SECONDS), count = frames.length / 2;
     if (!count) return;
     Module.HEAPF32.set(frames, Module._lissajous_listen_buffer() >> 2);
-    var r = JSON.parse(UTF8ToString(Module._lissajous_listen(input.rate, count)));
+    var r = JSON.parse(UTF8ToString(Module._lissajous_listen(input.rate, count, polish())));
     if (r.ok) input.reading = r;
     status.textContent = r.text;
   }
@@ -309,7 +325,7 @@
 
   function inputOn() {
     var media = navigator.mediaDevices;
-    if (!media || !media.getUserMedia) return inputRefused('brak dostępu do mikrofonu');
+    if (!media || !media.getUserMedia) return inputRefused(T('noMicrophone'));
     inputKey.setAttribute('aria-pressed', 'true');
     var ctx = sound.context || (sound.context = new (window.AudioContext || window.webkitAudioContext)());
     var resumed = ctx.resume();
@@ -323,7 +339,7 @@
         var track = stream.getAudioTracks()[0], settings = track && track.getSettings ? track.getSettings() : {};
         if (!track || (settings.channelCount || 1) < 2) {
           stream.getTracks().forEach(function (t) { t.stop(); });
-          return inputRefused('potrzebne dwa kanały: lewy to x, prawy to y');
+          return inputRefused(T('twoChannels'));
         }
         input.stream = stream;
         input.rate = ctx.sampleRate;
@@ -357,7 +373,7 @@
           input.timer = setInterval(readInput, 250);
           input.drawing = requestAnimationFrame(drawScope);
         });
-      }, function () { inputRefused('brak dostępu do mikrofonu'); });
+      }, function () { inputRefused(T('noMicrophone')); });
   }
 
   inputKey.addEventListener('click', function () {
@@ -386,7 +402,8 @@
 
   function link() {
     var s = state();
-    history.replaceState(null, '', '#a=' + s.a + '&b=' + s.b + '&p=' + s.p + (motion.on ? '&ruch=' + motion.speed : ''));
+    history.replaceState(null, '', '#a=' + s.a + '&b=' + s.b + '&p=' + s.p + (motion.on ? '&ruch=' + motion.speed : '') +
+      (linkLang ? '&lang=' + lang : ''));
   }
 
   function motionStep(now) {
@@ -495,7 +512,7 @@
     // A still picture gives no frames by itself: one every 40 ms all the same.
     film.timer = setInterval(function () { if (track.requestFrame) track.requestFrame(); }, 40);
     filmKey.setAttribute('aria-pressed', 'true');
-    status.textContent = 'nagrywanie filmu';
+    status.textContent = T('recording');
   }
 
   function filmOff() {
@@ -504,12 +521,12 @@
     film.recorder.stop();
     film.recorder = null;
     filmKey.setAttribute('aria-pressed', 'false');
-    status.textContent = 'film zapisany: ' + film.name;
+    status.textContent = T('saved') + film.name;
   }
 
   if (!filmType()) {
     filmKey.disabled = true;
-    filmWhy.textContent = 'ta przeglądarka nie nagrywa filmów (brak MediaRecorder)';
+    filmWhy.textContent = T('noFilm');
   }
   filmKey.addEventListener('click', function () {
     if (film.recorder) filmOff(); else filmOn();
@@ -520,6 +537,35 @@
   var description = document.getElementById('description');
   document.getElementById('describe').addEventListener('click', function () {
     status.textContent = description.textContent;
+    canvas.focus();
+  });
+
+  // The state's name, description and large text, in the page's language.
+  function shownState() {
+    var text = describe(state());
+    canvas.setAttribute('aria-label', text);
+    description.textContent = UTF8ToString(Module._lissajous_describe(polish()));
+    showLarge(text);
+    return text;
+  }
+
+  // Every text in the page's language; the state's texts follow at once.
+  var languageKey = document.getElementById('language');
+  function applyLanguage() {
+    document.documentElement.lang = lang;
+    var all = document.querySelectorAll('[data-text]');
+    for (var i = 0; i < all.length; ++i) all[i].textContent = T(all[i].getAttribute('data-text'));
+    languageKey.firstElementChild.textContent = T('switchText');
+    languageKey.lastElementChild.textContent = T('switchName');
+    languageKey.lastElementChild.setAttribute('lang', T('other'));
+    if (filmKey.disabled) filmWhy.textContent = T('noFilm');
+    if (running) shownState();
+  }
+  languageKey.addEventListener('click', function () {
+    lang = T('other');
+    linkLang = true;
+    applyLanguage();
+    link();
     canvas.focus();
   });
 
@@ -621,6 +667,7 @@
       }
     },
     onOpen: function (bgi) {
+      running = true;
       var buttons = document.querySelectorAll('#keys button[data-key]');
       for (var i = 0; i < buttons.length; ++i) {
         buttons[i].addEventListener('pointerdown', function (e) {
@@ -641,11 +688,7 @@
         pendingMotion = false;
         motionOn();
       }
-      var s = state(), text = describe(s);
-      canvas.setAttribute('aria-label', text);
-      // What the figure looks like, in words, for the picture's description.
-      description.textContent = UTF8ToString(Module._lissajous_describe(1));
-      showLarge(text);
+      var s = state(), text = shownState();
       follow(text);
       // While it moves by itself, the status and the link keep still (a
       // screen reader is not told every degree); they follow when it stops.
@@ -660,6 +703,7 @@
       document.getElementById('again').focus();
     },
   };
+  applyLanguage();
   document.getElementById('save').addEventListener('click', save);
   document.getElementById('again').addEventListener('click', function () { location.reload(); });
   canvas.focus();

@@ -110,8 +110,14 @@ export class Browser {
   // A new tab with the page (and a fragment, on a screen of that size and
   // density; mobile: a phone's touch screen; url: where else it is served);
   // console errors and page errors are collected.
-  async page({ width = 800, height = 700, hash = '', scale = 1, mobile = false, url = 'file://' + this.file } = {}) {
+  // languages: the browser's (Polish unless told).
+  async page({ width = 800, height = 700, hash = '', scale = 1, mobile = false, url = 'file://' + this.file,
+    languages = ['pl-PL', 'pl'] } = {}) {
     const page = await this.browser.newPage();
+    await page.evaluateOnNewDocument((l) => {
+      Object.defineProperty(navigator, 'languages', { get: () => l });
+      Object.defineProperty(navigator, 'language', { get: () => l[0] });
+    }, languages);
     page.errors = [];
     page.on('console', (m) => { if (m.type() === 'error') page.errors.push(m.text()); });
     page.on('pageerror', (e) => page.errors.push(String(e)));

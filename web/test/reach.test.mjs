@@ -24,8 +24,10 @@ const settled = (page) => page.evaluate(() => new Promise((r) => requestAnimatio
 async function layout(page) {
   return page.evaluate(() => {
     const c = document.getElementById('screen'), r = c.getBoundingClientRect();
-    const keys = [...document.querySelectorAll('#keys button:not([hidden])')].map((k) => k.getBoundingClientRect().toJSON());
-    const captions = [...document.querySelectorAll('#keys button:not([hidden]) .what')].map((w) => ({
+    // The keys shown (a layout may leave some out).
+    const shown = [...document.querySelectorAll('#keys button:not([hidden])')].filter((k) => getComputedStyle(k).display !== 'none');
+    const keys = shown.map((k) => k.getBoundingClientRect().toJSON());
+    const captions = shown.flatMap((k) => [...k.querySelectorAll('.what')]).map((w) => ({
       text: w.textContent, box: w.getBoundingClientRect().toJSON(), key: w.closest('button').getBoundingClientRect().toJSON(),
       size: parseFloat(getComputedStyle(w).fontSize),
     }));

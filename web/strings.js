@@ -1,0 +1,26 @@
+// Every text of the page, in Polish and in English: one table. The picture
+// itself, its caption and its help lines stay the program's, in Polish.
+var STRINGS = {
+  pl: {
+    title: 'Krzywe Lissajous',
+    help: ['Strzałki - zmiana a / b', 'A / Z - zmiana fi_st', 'ESC - koniec pokazu'],
+    end: 'koniec', save: 'zapisz', sound: 'Dźwięk', input: 'Wejście', motion: 'Ruch', film: 'Film', describe: 'Opis',
+    full: 'Pełny ekran', speed: ' prędkość ruchu, stopnie na sekundę',
+    noFilm: 'ta przeglądarka nie nagrywa filmów (brak MediaRecorder)',
+    recording: 'nagrywanie filmu', saved: 'film zapisany: ',
+    noMicrophone: 'brak dostępu do mikrofonu', twoChannels: 'potrzebne dwa kanały: lewy to x, prawy to y',
+    ended: 'Program zakończył pracę.', again: 'Uruchom ponownie',
+    other: 'en', switchText: 'EN', switchName: 'English',
+  },
+  en: {
+    title: 'Lissajous curves',
+    help: ['Arrows - change a / b', 'A / Z - change fi_st', 'ESC - end of the show'],
+    end: 'end', save: 'save', sound: 'Sound', input: 'Input', motion: 'Motion', film: 'Video', describe: 'Describe',
+    full: 'Full screen', speed: ' speed of the motion, degrees a second',
+    noFilm: 'this browser records no video (it has no MediaRecorder)',
+    recording: 'recording a video', saved: 'video saved: ',
+    noMicrophone: 'no access to the microphone', twoChannels: 'two channels are needed: the left is x, the right y',
+    ended: 'The program has ended.', again: 'Start again',
+    other: 'pl', switchText: 'PL', switchName: 'Polski',
+  },
+};
