@@ -557,6 +557,25 @@ public:
         }
         return true;
     }
+    // The device plays silence until it is first unpaused, for as many
+    // blocks as a loaded machine takes: the frames before the player's first
+    // (its first sample is 0 in both channels, the next is not); -1 while
+    // nothing but silence has come.
+    long lead() const {
+        const std::vector<float> s = samples();
+        std::size_t first = 0;
+        while (first < s.size() && s[first] == 0.0f) ++first;
+        return first == s.size() ? -1 : std::max<long>(0, static_cast<long>(first / 2) - 1);
+    }
+    // Waits until the player has been heard for this many frames.
+    bool wait_for_heard(long want, milliseconds deadline) const {
+        for (const auto end = Clock::now() + deadline;;) {
+            const long l = lead();
+            if (l >= 0 && frames() >= l + want) return true;
+            if (Clock::now() > end) return false;
+            std::this_thread::sleep_for(milliseconds(10));
+        }
+    }
     std::vector<float> samples() const {
         std::ifstream in(path_, std::ios::binary);
         std::vector<float> s(static_cast<std::size_t>(frames()) * 2);
@@ -598,22 +617,26 @@ TEST(WindowSound, TheFigureHeardFollowsAKeyAndEndsInSilence) {
     ASSERT_NE(win, 0u) << app.output();
     view.focus(win);
     ASSERT_TRUE(view.wait_for(win, headless_frame({}), kFrame, "sound-first"));
-    ASSERT_TRUE(rec.wait_for(9600, kFrame)) << "nothing recorded: " << app.output();
+    ASSERT_TRUE(rec.wait_for_heard(9600, kFrame)) << "nothing heard: " << app.output();
     view.tap("Right");
     ASSERT_TRUE(view.wait_for(win, headless_frame({0, 77}), kFrame, "sound-b9"));
-    const long at_key = rec.frames();
-    ASSERT_TRUE(rec.wait_for(at_key + 14400, kFrame));
+    const long at_key_heard = rec.frames();
+    ASSERT_TRUE(rec.wait_for(at_key_heard + 14400, kFrame));
     // Two more within a few milliseconds: a crossfade from the crossfade.
     view.tap("Right");
     view.tap("Right");
     ASSERT_TRUE(view.wait_for(win, headless_frame({0, 77, 0, 77, 0, 77}), kFrame, "sound-b10"));
-    const long at_keys = rec.frames();
-    ASSERT_TRUE(rec.wait_for(at_keys + 14400, kFrame));
+    const long at_keys_heard = rec.frames();
+    ASSERT_TRUE(rec.wait_for(at_keys_heard + 14400, kFrame));
     view.tap("Escape");
     EXPECT_EQ(app.wait(kFrame), 0);
     EXPECT_EQ(without_driver_notices(app.output()), "");
 
-    const std::vector<float> s = rec.samples();
+    std::vector<float> s = rec.samples();
+    const long lead = rec.lead();
+    ASSERT_GE(lead, 0) << "nothing but silence";
+    s.erase(s.begin(), s.begin() + 2 * lead);
+    const long at_key = at_key_heard - lead, at_keys = at_keys_heard - lead;
     const long end = static_cast<long>(s.size() / 2);
     // Faded in from silence over 10 ms, then exactly 5, 8, 0 from sample 0 on.
     EXPECT_LE(std::fabs(s[0]), 0.5f / 480);
