@@ -1,8 +1,10 @@
 // Videos from lissajous-snapshot, decoded by the ffprobe and ffmpeg
 // commands: codec, size, rate, pixel format and frame count; every MKV
 // frame exact and its sound the WAV's samples; MP4 and WebM within 28 dB
-// PSNR of the PNGs and 20 dB SNR of the WAV; the same bytes twice.
+// PSNR of the PNGs and 20 dB SNR of the WAV; the same bytes twice, the
+// second time on one core.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cmath>
@@ -95,6 +97,16 @@ double snr(const std::vector<std::int16_t> &want, const std::vector<std::int16_t
     return best;
 }
 
+// The first processor this test may run on.
+std::string one_cpu() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        for (int i = 0; i < CPU_SETSIZE; ++i)
+            if (CPU_ISSET(i, &set)) return std::to_string(i);
+    return "0";
+}
+
 TEST(Video, EachFormatDecodesToTheFramesAndTheSound) {
     Folder dir;
     const int last = 12;  // 13 frames of 40 ms
@@ -152,8 +164,10 @@ TEST(Video, EachFormatDecodesToTheFramesAndTheSound) {
             EXPECT_GE(s, 20) << c.ext << ": the sound at " << s << " dB SNR (lag " << lag << ")";
             std::printf("%s: frames at least %.1f dB PSNR, sound %.1f dB SNR at a lag of %d\n", c.ext, worst, s, lag);
         }
-        // The same bytes on a second run.
-        a = args;
+        // The same bytes on a second run, and on one core: they do not
+        // depend on how many the machine has.
+        a = {"/usr/bin/taskset", "-c", one_cpu()};
+        a.insert(a.end(), args.begin(), args.end());
         a.insert(a.end(), {"-o", again});
         ASSERT_EQ(run(a).status, 0);
         EXPECT_TRUE(read_file(out) == read_file(again)) << c.ext << ": another run gave other bytes";

@@ -401,7 +401,9 @@ void write_video(const Request &r, const Format &f, const Codes &c, Output &out)
     const bgi::headless::Outcome end = bgi::headless::run(lissajous_main, source, each_frame);
     if (end.end == bgi::headless::End::ReadError) read_failed(out);
     auto failed = [&]() {
-        std::fprintf(stderr, "lissajous-snapshot: %s: %s\n", out.name(), film ? film->error().c_str() : "no frame");
+        const std::string why = film ? film->error() : "no frame";
+        film.reset();  // its encoding thread ended first
+        std::fprintf(stderr, "lissajous-snapshot: %s: %s\n", out.name(), why.c_str());
         out.discard();
         std::exit(1);
     };

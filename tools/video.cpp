@@ -9,9 +9,14 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "lazy.h"
@@ -21,7 +26,8 @@ namespace {
 
 #define AVUTIL_CALLS(X) \
     X(av_frame_alloc) X(av_frame_free) X(av_frame_get_buffer) X(av_frame_make_writable) X(av_dict_set) X(av_dict_free) \
-    X(av_malloc) X(av_free) X(av_channel_layout_default) X(av_opt_set) X(av_strerror) X(av_log_set_level)
+    X(av_malloc) X(av_free) X(av_channel_layout_default) X(av_opt_set) X(av_opt_set_int) X(av_strerror) \
+    X(av_log_set_level)
 #define AVCODEC_CALLS(X) \
     X(avcodec_find_encoder_by_name) X(avcodec_alloc_context3) X(avcodec_open2) X(avcodec_free_context) \
     X(avcodec_send_frame) X(avcodec_receive_packet) X(av_packet_alloc) X(av_packet_free) X(av_packet_rescale_ts) \
@@ -29,7 +35,7 @@ namespace {
 #define AVFORMAT_CALLS(X) \
     X(avformat_alloc_output_context2) X(avformat_new_stream) X(avformat_write_header) X(av_interleaved_write_frame) \
     X(av_write_trailer) X(avformat_free_context) X(avio_alloc_context) X(avio_context_free) X(avio_flush)
-#define SWSCALE_CALLS(X) X(sws_getContext) X(sws_scale) X(sws_freeContext)
+#define SWSCALE_CALLS(X) X(sws_alloc_context) X(sws_init_context) X(sws_scale_frame) X(sws_freeContext)
 
 struct Avutil {
     LazyLibrary library{"libavutil.so.57"};
@@ -131,6 +137,13 @@ bool available(Kind kind, std::string *why) {
     return true;
 }
 
+// What the encoding thread is handed, in order: a picture, a block of
+// sound, or null for the end.
+struct Job {
+    AVFrame *frame;
+    bool picture;
+};
+
 struct Writer {
     Spec spec{};
     int width = 0, height = 0, padded_w = 0, padded_h = 0;
@@ -138,23 +151,37 @@ struct Writer {
     AVIOContext *io = nullptr;
     AVCodecContext *vc = nullptr, *ac = nullptr;
     AVStream *vs = nullptr, *as = nullptr;
-    AVFrame *vf = nullptr, *af = nullptr;
+    AVFrame *rgb = nullptr;  // the frame as given, padded
     AVPacket *packet = nullptr;
     SwsContext *sws = nullptr;
-    std::vector<std::uint32_t> rgb;  // a padded frame
-    std::vector<float> pending;      // sound not yet a whole encoder frame
+    std::vector<float> pending;  // sound not yet a whole encoder frame
     std::int64_t frames = 0, samples = 0;
     int audio_frame = 0;
-    bool header = false, failed = false;
+    bool header = false;
+    std::atomic<bool> failed{false};
     std::string error;
 
+    // The frames are drawn and their colours converted on the caller's
+    // thread while the encoders and the muxer run on one thread of their
+    // own, in the order given, so the bytes are those of one thread. A few
+    // frames of each kind go round, so memory stays constant.
+    static constexpr int kPictures = 3, kSounds = 4;
+    std::vector<AVFrame *> pictures, sounds;  // every frame made
+    std::vector<AVFrame *> free_pictures, free_sounds;
+    std::deque<Job> queue;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::thread encoder;
+
     bool fail(const char *what, int err = 0) {
+        std::lock_guard<std::mutex> lock(mutex);
         if (!failed) {
             char text[128] = "";
             if (err) ff().u.av_strerror(err, text, sizeof text);
             error = std::string(what) + (err ? std::string(": ") + text : "");
+            failed = true;
         }
-        failed = true;
+        changed.notify_all();
         return false;
     }
 
@@ -174,8 +201,59 @@ struct Writer {
         }
     }
 
+    // The encoding thread: each job in turn, until the end. After a failure
+    // it only hands the frames back, so the caller never waits for ever.
+    void encode() {
+        for (;;) {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return !queue.empty(); });
+            const Job job = queue.front();
+            queue.pop_front();
+            if (!job.frame) return;
+            const bool go_on = !failed;
+            lock.unlock();
+            if (go_on) drain(job.picture ? vc : ac, job.picture ? vs : as, job.frame);
+            lock.lock();
+            (job.picture ? free_pictures : free_sounds).push_back(job.frame);
+            changed.notify_all();
+        }
+    }
+
+    // A frame to fill, once the encoder has given one back; null on failure.
+    AVFrame *take(std::vector<AVFrame *> &pool) {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return failed || !pool.empty(); });
+        if (failed) return nullptr;
+        AVFrame *f = pool.back();
+        pool.pop_back();
+        lock.unlock();
+        // (The encoder may still hold its data: then this copies it.)
+        if (ff().u.av_frame_make_writable(f) < 0) {
+            lock.lock();
+            pool.push_back(f);
+            lock.unlock();
+            fail("out of memory");
+            return nullptr;
+        }
+        return f;
+    }
+
+    void give(Job job) {
+        std::lock_guard<std::mutex> lock(mutex);
+        queue.push_back(job);
+        changed.notify_all();
+    }
+
+    // The encoding thread is told to end and waited for.
+    void stop() {
+        if (!encoder.joinable()) return;
+        give({nullptr, false});
+        encoder.join();
+    }
+
     bool audio(const float *in, int count) {
-        if (ff().u.av_frame_make_writable(af) < 0) return fail("cannot make a sound frame");
+        AVFrame *af = take(free_sounds);
+        if (!af) return false;
         af->nb_samples = count;
         if (spec.samples == AV_SAMPLE_FMT_FLTP) {
             auto *l = reinterpret_cast<float *>(af->data[0]), *r = reinterpret_cast<float *>(af->data[1]);
@@ -189,7 +267,8 @@ struct Writer {
         }
         af->pts = samples;
         samples += count;
-        return drain(ac, as, af);
+        give({af, false});
+        return !failed;
     }
 };
 
@@ -205,7 +284,6 @@ VideoWriter::VideoWriter(std::FILE *out, Kind kind, int width, int height, long 
     w.width = width, w.height = height;
     w.padded_w = w.spec.even ? (width + 1) / 2 * 2 : width;
     w.padded_h = w.spec.even ? (height + 1) / 2 * 2 : height;
-    w.rgb.assign(static_cast<std::size_t>(w.padded_w) * w.padded_h, 0);
     if (x.f.avformat_alloc_output_context2(&w.fmt, nullptr, w.spec.muxer, nullptr) < 0 || !w.fmt) {
         w.fail("cannot make the container");
         return;
@@ -234,7 +312,10 @@ VideoWriter::VideoWriter(std::FILE *out, Kind kind, int width, int height, long 
     w.vc->time_base = AVRational{static_cast<int>(delay_ms), 1000};
     w.vc->framerate = AVRational{1000, static_cast<int>(delay_ms)};
     w.vc->flags |= AV_CODEC_FLAG_BITEXACT;
-    w.vc->thread_count = 0;
+    // H.264's and VP9's bytes depend on how many threads encode: a fixed
+    // four, so that they do not depend on the machine's cores (four encode
+    // this small picture as fast as one a core, in less memory).
+    w.vc->thread_count = kind == Kind::Mkv ? 0 : 4;
     if (w.spec.pixels == AV_PIX_FMT_YUV420P) {
         w.vc->colorspace = AVCOL_SPC_SMPTE170M;
         w.vc->color_primaries = AVCOL_PRI_SMPTE170M;
@@ -298,29 +379,62 @@ VideoWriter::VideoWriter(std::FILE *out, Kind kind, int width, int height, long 
     w.audio_frame = w.ac->frame_size > 0 ? w.ac->frame_size : 4096;
 
     w.packet = x.c.av_packet_alloc();
-    w.vf = x.u.av_frame_alloc();
-    w.af = x.u.av_frame_alloc();
-    if (!w.packet || !w.vf || !w.af) {
+    if (!w.packet) {
         w.fail("out of memory");
         return;
     }
-    w.vf->format = w.spec.pixels;
-    w.vf->width = w.padded_w;
-    w.vf->height = w.padded_h;
-    w.af->format = w.spec.samples;
-    w.af->nb_samples = w.audio_frame;
-    w.af->sample_rate = kRate;
-    x.u.av_channel_layout_default(&w.af->ch_layout, 2);
-    if (x.u.av_frame_get_buffer(w.vf, 0) < 0 || x.u.av_frame_get_buffer(w.af, 0) < 0) {
+    auto frame = [&](AVFrame *&f, bool picture) {
+        f = x.u.av_frame_alloc();
+        if (!f) return false;
+        if (picture) {
+            f->format = w.spec.pixels;
+            f->width = w.padded_w;
+            f->height = w.padded_h;
+        } else {
+            f->format = w.spec.samples;
+            f->nb_samples = w.audio_frame;
+            f->sample_rate = kRate;
+            x.u.av_channel_layout_default(&f->ch_layout, 2);
+        }
+        return x.u.av_frame_get_buffer(f, 0) >= 0;
+    };
+    w.pictures.assign(Writer::kPictures, nullptr);
+    w.sounds.assign(Writer::kSounds, nullptr);
+    bool made = true;
+    for (AVFrame *&f : w.pictures) made = made && frame(f, true);
+    for (AVFrame *&f : w.sounds) made = made && frame(f, false);
+    if (!made) {
         w.fail("out of memory");
         return;
     }
+    w.free_pictures = w.pictures;
+    w.free_sounds = w.sounds;
     if (w.spec.pixels == AV_PIX_FMT_YUV420P) {
-        // (Its SIMD paths, as the ffmpeg command's: the same bytes on every
-        // run of a machine; SWS_BITEXACT's plain C took a fifth of the time.)
-        w.sws = x.s.sws_getContext(w.padded_w, w.padded_h, AV_PIX_FMT_0RGB32, w.padded_w, w.padded_h, AV_PIX_FMT_YUV420P,
-                                   SWS_BICUBIC, nullptr, nullptr, nullptr);
-        if (!w.sws) {
+        w.rgb = x.u.av_frame_alloc();
+        if (!w.rgb) {
+            w.fail("out of memory");
+            return;
+        }
+        w.rgb->format = AV_PIX_FMT_0RGB32;
+        w.rgb->width = w.padded_w;
+        w.rgb->height = w.padded_h;
+        if (x.u.av_frame_get_buffer(w.rgb, 0) < 0) {
+            w.fail("out of memory");
+            return;
+        }
+        // Its SIMD paths, as the ffmpeg command's, on bands of rows in
+        // threads of its own: the same bytes on every run of a machine, for
+        // any number of threads (SWS_BITEXACT's plain C took a fifth more).
+        w.sws = x.s.sws_alloc_context();
+        const bool set = w.sws && x.u.av_opt_set_int(w.sws, "srcw", w.padded_w, 0) >= 0 &&
+                         x.u.av_opt_set_int(w.sws, "srch", w.padded_h, 0) >= 0 &&
+                         x.u.av_opt_set_int(w.sws, "src_format", AV_PIX_FMT_0RGB32, 0) >= 0 &&
+                         x.u.av_opt_set_int(w.sws, "dstw", w.padded_w, 0) >= 0 &&
+                         x.u.av_opt_set_int(w.sws, "dsth", w.padded_h, 0) >= 0 &&
+                         x.u.av_opt_set_int(w.sws, "dst_format", AV_PIX_FMT_YUV420P, 0) >= 0 &&
+                         x.u.av_opt_set_int(w.sws, "sws_flags", SWS_BICUBIC, 0) >= 0 &&
+                         x.u.av_opt_set_int(w.sws, "threads", 0, 0) >= 0;
+        if (!set || x.s.sws_init_context(w.sws, nullptr, nullptr) < 0) {
             w.fail("cannot convert the colours");
             return;
         }
@@ -335,15 +449,20 @@ VideoWriter::VideoWriter(std::FILE *out, Kind kind, int width, int height, long 
         return;
     }
     w.header = true;
+    w.encoder = std::thread([&w] { w.encode(); });
 }
 
 VideoWriter::~VideoWriter() {
     Writer &w = *w_;
+    w.stop();
     const Ffmpeg &x = ff();
     if (x.found()) {
         if (w.sws) x.s.sws_freeContext(w.sws);
-        if (w.vf) x.u.av_frame_free(&w.vf);
-        if (w.af) x.u.av_frame_free(&w.af);
+        if (w.rgb) x.u.av_frame_free(&w.rgb);
+        for (AVFrame *&f : w.pictures)
+            if (f) x.u.av_frame_free(&f);
+        for (AVFrame *&f : w.sounds)
+            if (f) x.u.av_frame_free(&f);
         if (w.packet) x.c.av_packet_free(&w.packet);
         if (w.vc) x.c.avcodec_free_context(&w.vc);
         if (w.ac) x.c.avcodec_free_context(&w.ac);
@@ -363,21 +482,29 @@ bool VideoWriter::frame(const std::uint32_t *rgb) {
     Writer &w = *w_;
     if (!ok()) return false;
     const Ffmpeg &x = ff();
-    for (int y = 0; y < w.height; ++y)
-        std::memcpy(&w.rgb[static_cast<std::size_t>(y) * w.padded_w], rgb + static_cast<std::size_t>(y) * w.width,
-                    sizeof(std::uint32_t) * static_cast<std::size_t>(w.width));
-    if (x.u.av_frame_make_writable(w.vf) < 0) return w.fail("cannot make a picture");
-    if (w.sws) {
-        const std::uint8_t *src[1] = {reinterpret_cast<const std::uint8_t *>(w.rgb.data())};
-        const int stride[1] = {w.padded_w * 4};
-        x.s.sws_scale(w.sws, src, stride, 0, w.padded_h, w.vf->data, w.vf->linesize);
-    } else {
-        for (int y = 0; y < w.padded_h; ++y)
-            std::memcpy(w.vf->data[0] + static_cast<std::ptrdiff_t>(y) * w.vf->linesize[0],
-                        &w.rgb[static_cast<std::size_t>(y) * w.padded_w], 4 * static_cast<std::size_t>(w.padded_w));
+    AVFrame *picture = w.take(w.free_pictures);
+    if (!picture) return false;
+    // The rows as given, and black in the padding.
+    AVFrame *into = w.sws ? w.rgb : picture;
+    if (x.u.av_frame_make_writable(into) < 0) return w.fail("out of memory");
+    const std::size_t row = sizeof(std::uint32_t) * static_cast<std::size_t>(w.width);
+    const std::size_t pad = sizeof(std::uint32_t) * static_cast<std::size_t>(w.padded_w - w.width);
+    for (int y = 0; y < w.padded_h; ++y) {
+        std::uint8_t *to = into->data[0] + static_cast<std::ptrdiff_t>(y) * into->linesize[0];
+        if (y < w.height) {
+            std::memcpy(to, rgb + static_cast<std::size_t>(y) * w.width, row);
+            std::memset(to + row, 0, pad);
+        } else {
+            std::memset(to, 0, row + pad);
+        }
     }
-    w.vf->pts = w.frames++;
-    return w.drain(w.vc, w.vs, w.vf);
+    if (w.sws) {
+        const int r = x.s.sws_scale_frame(w.sws, picture, w.rgb);
+        if (r < 0) return w.fail("cannot convert the colours", r);
+    }
+    picture->pts = w.frames++;
+    w.give({picture, true});
+    return ok();
 }
 
 bool VideoWriter::sound(const float *samples, std::size_t frames) {
@@ -400,6 +527,9 @@ bool VideoWriter::finish() {
     const Ffmpeg &x = ff();
     if (!w.pending.empty() && !w.audio(w.pending.data(), static_cast<int>(w.pending.size() / 2))) return false;
     w.pending.clear();
+    // The rest on this thread, once the encoding thread is done.
+    w.stop();
+    if (!ok()) return false;
     if (!w.drain(w.vc, w.vs, nullptr) || !w.drain(w.ac, w.as, nullptr)) return false;
     const int r = x.f.av_write_trailer(w.fmt);
     if (r < 0) return w.fail("cannot finish", r);

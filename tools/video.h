@@ -6,10 +6,11 @@
 //   MKV: FFV1 (lossless RGB) with FLAC: exact, every frame the PNG of its
 //        state and the sound the WAV's very 16-bit samples.
 // The sound is stereo at 48 kHz; the frames come at a constant 1000 / delay
-// a second. Each frame and each block of sound is encoded as it comes, so
-// memory does not grow with the length. The same input gives the same
-// bytes: the muxers and encoders write no version, no date and no random
-// identifiers.
+// a second. Each frame and each block of sound is encoded as it comes, on
+// a thread of its own while the caller draws the next, so memory does not
+// grow with the length. The same input gives the same bytes: the muxers and
+// encoders write no version, no date and no random identifiers, and are
+// called in the order given.
 #ifndef TOOLS_VIDEO_H
 #define TOOLS_VIDEO_H
 
