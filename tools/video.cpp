@@ -5,6 +5,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/cpu.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
@@ -27,7 +28,7 @@ namespace {
 #define AVUTIL_CALLS(X) \
     X(av_frame_alloc) X(av_frame_free) X(av_frame_get_buffer) X(av_frame_make_writable) X(av_dict_set) X(av_dict_free) \
     X(av_malloc) X(av_free) X(av_channel_layout_default) X(av_opt_set) X(av_opt_set_int) X(av_strerror) \
-    X(av_log_set_level)
+    X(av_log_set_level) X(av_cpu_count)
 #define AVCODEC_CALLS(X) \
     X(avcodec_find_encoder_by_name) X(avcodec_alloc_context3) X(avcodec_open2) X(avcodec_free_context) \
     X(avcodec_send_frame) X(avcodec_receive_packet) X(av_packet_alloc) X(av_packet_free) X(av_packet_rescale_ts) \
@@ -433,7 +434,9 @@ VideoWriter::VideoWriter(std::FILE *out, Kind kind, int width, int height, long 
                          x.u.av_opt_set_int(w.sws, "dsth", w.padded_h, 0) >= 0 &&
                          x.u.av_opt_set_int(w.sws, "dst_format", AV_PIX_FMT_YUV420P, 0) >= 0 &&
                          x.u.av_opt_set_int(w.sws, "sws_flags", SWS_BICUBIC, 0) >= 0 &&
-                         x.u.av_opt_set_int(w.sws, "threads", 0, 0) >= 0;
+                         // (On one core, one: when libswscale itself
+                         // chooses one thread it leaks two frames.)
+                         x.u.av_opt_set_int(w.sws, "threads", x.u.av_cpu_count() > 1 ? 0 : 1, 0) >= 0;
         if (!set || x.s.sws_init_context(w.sws, nullptr, nullptr) < 0) {
             w.fail("cannot convert the colours");
             return;
