@@ -654,8 +654,19 @@
     }, true);
   }
 
+  // The program's WebAssembly, gzipped into the page by the build.
+  var PROGRAM = '@PROGRAM_WASM_GZIP@';
+
   window.Module = {
     canvas: canvas,
+    instantiateWasm: function (imports, receive) {
+      var packed = Uint8Array.from(atob(PROGRAM), function (c) { return c.charCodeAt(0); });
+      var unpacked = new Blob([packed]).stream().pipeThrough(new DecompressionStream('gzip'));
+      new Response(unpacked).arrayBuffer()
+        .then(function (bytes) { return WebAssembly.instantiate(bytes, imports); })
+        .then(function (made) { receive(made.instance, made.module); });
+      return {};
+    },
     sound: sound,
     input: input,
     onRuntimeInitialized: function () {
