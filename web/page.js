@@ -660,6 +660,10 @@
   window.Module = {
     canvas: canvas,
     instantiateWasm: function (imports, receive) {
+      if (typeof DecompressionStream === 'undefined') {  // the program cannot be unpacked
+        status.textContent = T('tooOld');
+        return {};
+      }
       var packed = Uint8Array.from(atob(PROGRAM), function (c) { return c.charCodeAt(0); });
       var unpacked = new Blob([packed]).stream().pipeThrough(new DecompressionStream('gzip'));
       new Response(unpacked).arrayBuffer()

@@ -10,6 +10,7 @@ var STRINGS = {
     recording: 'nagrywanie filmu', saved: 'film zapisany: ',
     noMicrophone: 'brak dostępu do mikrofonu', twoChannels: 'potrzebne dwa kanały: lewy to x, prawy to y',
     ended: 'Program zakończył pracę.', again: 'Uruchom ponownie',
+    tooOld: 'ta przeglądarka jest za stara dla tej strony (brak DecompressionStream)',
     other: 'en', switchText: 'EN', switchName: 'English',
   },
   en: {
@@ -21,6 +22,7 @@ var STRINGS = {
     recording: 'recording a video', saved: 'video saved: ',
     noMicrophone: 'no access to the microphone', twoChannels: 'two channels are needed: the left is x, the right y',
     ended: 'The program has ended.', again: 'Start again',
+    tooOld: 'this browser is too old for this page (it has no DecompressionStream)',
     other: 'pl', switchText: 'PL', switchName: 'Polski',
   },
 };

@@ -14,7 +14,7 @@ export const SNAPSHOT = process.env.LISSAJOUS_SNAPSHOT;
 export const CAPTION = 'Krzywe Lissajous z wykorzystaniem WinBGI i trevin';
 export const PALETTE = [0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
   0x606060, 0x5555ff, 0x55ff55, 0xc0ffff, 0xff5555, 0xff55ff, 0xffff00, 0xffffff];
-const DEADLINE_MS = 30000;  // "broken", never "slow": waits end as soon as the thing is there
+export const DEADLINE_MS = 30000;  // "broken", never "slow": waits end as soon as the thing is there
 
 function chromiumPath() {
   if (process.env.CHROMIUM) return process.env.CHROMIUM;

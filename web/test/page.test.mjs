@@ -5,7 +5,7 @@ import { readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { after, before, describe, test } from 'node:test';
 
-import { Browser, CAPTION, KEYS, canvasIndices, char, equal, headlessFrame, key, tap, waitForFrame } from './harness.mjs';
+import { Browser, CAPTION, DEADLINE_MS, KEYS, canvasIndices, char, equal, headlessFrame, key, tap, waitForFrame } from './harness.mjs';
 
 let browser;
 before(async () => { browser = await Browser.open(); });
@@ -68,6 +68,20 @@ describe('the page', () => {
       await page.close();
     } finally {
       server.close();
+    }
+  });
+
+  test('a browser that cannot unpack the program is told so, with no error in the console', async () => {
+    for (const [languages, says] of [
+      [['pl-PL'], 'ta przeglądarka jest za stara dla tej strony (brak DecompressionStream)'],
+      [['en-GB'], 'this browser is too old for this page (it has no DecompressionStream)'],
+    ]) {
+      const page = await browser.page({ languages });
+      await page.evaluateOnNewDocument(() => { delete window.DecompressionStream; });
+      await page.reload({ waitUntil: 'load' });
+      await page.waitForFunction((s) => document.getElementById('status').textContent === s, { timeout: DEADLINE_MS }, says);
+      assert.ok(page.errors.length === 0, page.errors.join('\n'));
+      await page.close();
     }
   });
 
