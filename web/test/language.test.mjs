@@ -106,4 +106,21 @@ describe('the page in two languages', () => {
     assert.deepEqual(page.errors, []);
     await page.close();
   });
+
+  test('the video\'s statuses in English, and why there is none without MediaRecorder', async () => {
+    const page = await opened({ languages: ['en-US'] });
+    await page.cdp.send('Browser.setDownloadBehavior', { behavior: 'deny' });
+    const said = () => page.evaluate(() => document.querySelector('[role="status"]').textContent);
+    await page.click('#film');
+    assert.equal(await said(), 'recording a video');
+    await page.click('#film');
+    assert.equal(await said(), 'video saved: lissajous-a5-b8-p0.webm');
+    await page.evaluateOnNewDocument(() => { delete window.MediaRecorder; });
+    await page.reload({ waitUntil: 'load' });
+    await page.waitForFunction(() => document.getElementById('film').disabled, { timeout: DEADLINE_MS });
+    assert.equal(await page.evaluate(() => document.getElementById('film-why').textContent),
+      'this browser records no video (it has no MediaRecorder)');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
 });
