@@ -90,11 +90,12 @@
     'registerProcessor("lissajous-figure", class extends AudioWorkletProcessor {\n' +
     '  constructor(options) {\n' +
     '    super();\n' +
-    '    var o = options.processorOptions, player = this.player = makePlayer(o.bytes, sampleRate, o.state);\n' +
-    '    this.port.onmessage = function (e) { player.receive(e.data); };\n' +
+    '    var o = options.processorOptions, player = this.player = makePlayer(o.bytes, sampleRate, o.state), self = this;\n' +
+    '    this.told = 0;\n' +
+    '    this.port.onmessage = function (e) { ++self.told; player.receive(e.data); };\n' +
     '  }\n' +
     '  process(inputs, outputs) {\n' +
-    '    if (this.player.render(outputs[0][0], outputs[0][1])) this.port.postMessage("silent");\n' +
+    '    if (this.player.render(outputs[0][0], outputs[0][1])) this.port.postMessage(this.told);\n' +
     '    return true;\n' +
     '  }\n' +
     '});\n';
@@ -103,32 +104,33 @@
   // from file:// may load), or where there are no worklets (a page served
   // over plain HTTP) the same player on the page's thread. It starts with the
   // state s, fading in. Resolves to a function that tells it a state, or null
-  // for off.
+  // for off. silent() is called when an off has become silence, unless a
+  // state was told after that off: its silence is not the last off's.
   function startPlayer(ctx, s, silent) {
-    var bytes = playerBytes();
+    var bytes = playerBytes(), told = 0;
     var loaded = ctx.audioWorklet
       ? ctx.audioWorklet.addModule('data:text/javascript,' + encodeURIComponent(WORKLET))
       : Promise.reject(new Error('no worklets'));
     return loaded.then(function () {
       var node = new AudioWorkletNode(ctx, 'lissajous-figure', {
         numberOfInputs: 0, outputChannelCount: [2], processorOptions: { bytes: bytes, state: s } });
-      node.port.onmessage = silent;
+      node.port.onmessage = function (e) { if (e.data === told) silent(); };  // e.data: the states it had then
       sound.kind = 'worklet';
-      return { node: node, tell: function (state) { node.port.postMessage(state); } };
+      return { node: node, tell: function (state) { ++told; node.port.postMessage(state); } };
     }, function () {
       // Its blocks play a while after they are made: silence is told once
       // the silent block's time has come.
-      var node = ctx.createScriptProcessor(1024, 0, 2), player = makePlayer(bytes, ctx.sampleRate, s), quietAt = 0;
+      var node = ctx.createScriptProcessor(1024, 0, 2), player = makePlayer(bytes, ctx.sampleRate, s), quietAt = 0, quietTold = 0;
       node.onaudioprocess = function (e) {
         var out = e.outputBuffer;
-        if (player.render(out.getChannelData(0), out.getChannelData(1))) quietAt = e.playbackTime + out.duration;
+        if (player.render(out.getChannelData(0), out.getChannelData(1))) quietAt = e.playbackTime + out.duration, quietTold = told;
         if (quietAt && ctx.currentTime >= quietAt) {
           quietAt = 0;
-          silent();
+          if (quietTold === told) silent();
         }
       };
       sound.kind = 'script';
-      return { node: node, tell: player.receive };
+      return { node: node, tell: function (state) { ++told; player.receive(state); } };
     }).then(function (p) {
       p.node.connect(ctx.destination);
       sound.out = p.node;
@@ -155,7 +157,7 @@
       sound.context = ctx;
       // Off has faded to silence: the context sleeps, so that a page
       // waiting for a key uses no CPU for sound either. Only the silence of
-      // the last off counts: a press since then has its own.
+      // the last off counts (the player's): a press since then has its own.
       sound.ready = startPlayer(ctx, s, function () { if (!sound.voice) ctx.suspend(); });
       sound.ready.catch(function () {  // no player at all: the key cannot sound
         soundKey.disabled = true;

@@ -121,21 +121,26 @@ function figureTime(page, from, count, a, b, p) {
 // Turns the sound off by its key or by Escape, then expects it to fade with
 // no click (unless clicks is false) and the context to go to sleep only
 // once the sound is silent.
-async function expectFadedToSleep(page, rate, by, { clicks = true } = {}) {
-  await page.evaluate((by) => {
-    if (by === 'Escape') document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
-    else document.getElementById('sound').click();
-  }, by);
+// Until the context sleeps, and the tap has had all that was rendered until
+// then, as its messages arrive (or, where the context's clock counted frames
+// that reached no node, once they have stopped arriving: the context is
+// asleep, so none is to come).
+async function asleepAndAllHeard(page) {
   await page.waitForFunction(() => Module.sound.context.state === 'suspended', { timeout: DEADLINE_MS });
-  // All that was rendered until it slept, as the tap's messages arrive (or,
-  // where the context's clock counted frames that reached no node, once
-  // they have stopped arriving: the context is asleep, so none is to come).
   const rendered = await page.evaluate(() => Math.floor(Module.sound.context.currentTime * Module.sound.context.sampleRate));
   await page.waitForFunction((f) => {
     const now = performance.now();
     if (heard.next !== window.lastNext) window.lastNext = heard.next, window.lastAt = now;
     return heard.next >= f - 128 || now - window.lastAt > 1000;
   }, { timeout: DEADLINE_MS, polling: 50 }, rendered);
+}
+
+async function expectFadedToSleep(page, rate, by, { clicks = true } = {}) {
+  await page.evaluate((by) => {
+    if (by === 'Escape') document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
+    else document.getElementById('sound').click();
+  }, by);
+  await asleepAndAllHeard(page);
   const end = await page.evaluate(() => {
     let last = -1;
     for (const ch of [heard.left, heard.right]) for (let i = ch.length - 1; i > last; --i) if (ch[i] !== 0) last = i;
@@ -250,7 +255,7 @@ describe('the page heard', () => {
         assert.ok((await heard(page, from + rate / 2)).loudest > 0.45, 'the key is on and the sound is not');
         assert.equal(await page.evaluate(() => Module.sound.context.state), 'running');
       } else {
-        await page.waitForFunction(() => Module.sound.context.state === 'suspended', { timeout: DEADLINE_MS });
+        await asleepAndAllHeard(page);
         const end = await page.evaluate(() => heard.left.slice(-64).concat(heard.right.slice(-64)).some((v) => v !== 0));
         assert.equal(end, false, 'the key is off and the sound is not');
       }
@@ -270,16 +275,48 @@ describe('the page heard', () => {
     await listen(page);
     const rate = await page.evaluate(() => Module.sound.context.sampleRate);
     await waitForHeardFigure(page, 5, 8, 0);
-    await page.evaluate(() => {
+    await page.evaluate(async () => {
       const key = document.getElementById('sound');
       key.click();
+      await Promise.resolve();  // the off reaches the player
       for (const until = performance.now() + 100; performance.now() < until;) {}  // the fade ends, its report waits
       key.click();
+      await Promise.resolve();
     });
     const from = (await heard(page)).samples;
     await waitForHeard(page, from + rate);
     assert.equal(await page.evaluate(() => Module.sound.context.state), 'running', 'put to sleep with the key on');
     assert.ok((await heard(page, from + rate / 2)).loudest > 0.45, 'the key is on and the sound is not');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  // The same, and off again: the first off's silence, arriving after the
+  // second off, is not the second's; it sleeps once that one is silent.
+  test('off, on and off before the first silence arrives: it sleeps once the last off is silent', async () => {
+    const page = await browser.page({ url });
+    assert.ok(await waitForFrame(page, headlessFrame([])));
+    await page.click('#sound');
+    await listen(page);
+    await waitForHeardFigure(page, 5, 8, 0);
+    await page.evaluate(async () => {
+      const key = document.getElementById('sound');
+      key.click();
+      await Promise.resolve();  // the off reaches the player
+      for (const until = performance.now() + 100; performance.now() < until;) {}  // the fade ends, its report waits
+      key.click();
+      await Promise.resolve();
+      for (const until = performance.now() + 20; performance.now() < until;) {}  // it sounds again
+      key.click();
+      await Promise.resolve();
+    });
+    await asleepAndAllHeard(page);
+    const end = await page.evaluate(() => {
+      let last = -1;
+      for (const ch of [heard.left, heard.right]) for (let i = ch.length - 1; i > last; --i) if (ch[i] !== 0) last = i;
+      return { last, samples: heard.left.length };
+    });
+    assert.ok(end.last < end.samples - 1, `asleep before the last off was silent: sound at ${end.last} of ${end.samples}`);
     assert.deepEqual(page.errors, []);
     await page.close();
   });
