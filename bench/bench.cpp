@@ -67,9 +67,7 @@ void BM_Listen(benchmark::State &state) {
         s[2 * i + 1] = static_cast<float>(0.5 * std::sin(2 * 3.141592653589793 * 200 * i / 48000));
     }
     for (auto _ : state) {
-        Listener l(48000, 2);
-        for (int i = 0; i < 48000; i += 4096) l.add(s.data() + 2 * i, std::min(4096, 48000 - i));
-        benchmark::DoNotOptimize(l.read());
+        benchmark::DoNotOptimize(listen(s.data(), 48000, 48000, 2));
     }
 }
 BENCHMARK(BM_Listen)->Repetitions(9)->ReportAggregatesOnly(true);

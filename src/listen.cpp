@@ -5,17 +5,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
+#include <vector>
 
 #include "interval.h"
 
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-constexpr double kFirstSeconds = 0.3;        // the first estimate's samples: at least this long
-constexpr double kSilent = 1e-4;             // RMS below this (-80 dBFS) is silence
-constexpr double kToneShare = 0.3;           // less of the energy at the tone than this is noise
-constexpr double kMaxCents = 50;             // farther than this from every a : b is no ratio of them
-constexpr int kCycles = 8;                   // a frame holds this many periods of the lower tone
+constexpr double kSurveySeconds = 0.3;  // the survey's blocks: at least this long
+constexpr double kSilent = 1e-4;        // a loudest block's RMS below this (-80 dBFS) is silence
+constexpr double kLoud = 1e-3;          // a frame's tone within 30 dB of its loudest frame's sounds
+constexpr double kToneShare = 0.3;      // less of the sounding frames' energy at the tone than this is noise
+constexpr double kMaxCents = 50;        // farther than this from every a : b is no ratio of them
+constexpr double kClearly = 2.0 / 3;    // the nearest a : b must be at most this share of the next's cents
+constexpr double kCycles = 8;           // a frame holds this many periods of the lower tone
+constexpr double kLeastFrame = 0.02;    // and at least this many seconds
+constexpr double kFarEnough = 1e-4;     // a frame's phase error, in radians, worth a second measure
 
 double wrap(double ph) { return ph - 2 * kPi * std::floor((ph + kPi) / (2 * kPi)); }
 
@@ -87,192 +93,332 @@ std::string comma(double v, int decimals, bool sign) {
 
 }  // namespace
 
-Listener::Listener(long rate, int channels) : rate_(rate), channels_(channels) {
-    // A power of two of at least kFirstSeconds: 16384 samples at 48 kHz.
-    first_size_ = 1024;
-    while (static_cast<double>(first_size_) < kFirstSeconds * static_cast<double>(rate)) first_size_ *= 2;
-}
+namespace {
 
-void Listener::add(const float *frames, std::size_t count) {
-    total_ += static_cast<long long>(count);
-    if (channels_ < 2) return;
-    std::size_t i = 0;
-    if (!started_) {
-        for (; i < count && first_frames_ < first_size_; ++i, ++first_frames_) {
-            first_.push_back(frames[i * channels_]);
-            first_.push_back(frames[i * channels_ + 1]);
-        }
-        if (first_frames_ < first_size_) return;
-        start();
+// The survey: each channel's mean, its loudest block, and the average
+// spectrum of the whole take in blocks of a power of two of at least
+// kSurveySeconds, each block's own mean taken off and Hann-windowed.
+class Survey {
+public:
+    Survey(long rate, int channels) : rate_(rate), channels_(channels) {
+        while (static_cast<double>(size_) < kSurveySeconds * static_cast<double>(rate)) size_ *= 2;
+        for (auto &b : block_) b.resize(size_);
+        window_ = hann_window(size_);
     }
-    if (i < count) {
-        // The rest in the same layout as the first samples: left, right.
-        std::vector<float> pair;
-        pair.reserve(2 * 4096);
-        for (; i < count;) {
-            pair.clear();
-            for (std::size_t j = 0; j < 4096 && i < count; ++j, ++i) {
-                pair.push_back(frames[i * channels_]);
-                pair.push_back(frames[i * channels_ + 1]);
+    void add(const float *frames, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            for (int c = 0; c < 2; ++c) {
+                const double x = frames[i * static_cast<std::size_t>(channels_) + static_cast<std::size_t>(c)];
+                block_[c][filled_] = x;
+                sum_[c] += x;
             }
-            measure(pair.data(), pair.size() / 2);
+            if (++filled_ == size_) flush();
         }
+        total_ += static_cast<long long>(count);
     }
-}
-
-void Listener::start() {
-    started_ = true;
-    const std::size_t n = first_frames_;
-    if (n < 8) return;
-    std::size_t nfft = 1024;
-    while (nfft < n) nfft *= 2;
-    static Eigen::FFT<double> fft;  // keeps its plans from one reading to the next
-    std::vector<double> in(nfft), hann = hann_window(n);
-    std::vector<std::complex<double>> out;
-    double low = 0;
-    for (int c = 0; c < 2; ++c) {
-        Tone &t = tone_[c];
-        double sum = 0;
-        for (std::size_t i = 0; i < n; ++i) sum += first_[2 * i + c];
-        t.mean = sum / static_cast<double>(n);
-        double energy = 0;
-        std::fill(in.begin(), in.end(), 0.0);
-        for (std::size_t i = 0; i < n; ++i) {
-            const double x = first_[2 * i + c] - t.mean;
-            energy += x * x;
-            in[i] = x * hann[i];
-        }
-        t.energy = energy / static_cast<double>(n);
-        fft.fwd(out, in);
-        // The strongest bin above the lowest two, refined by a parabola
-        // through the logarithms of it and its neighbours.
+    // The last part block too, where it is a fair share of one or the only one.
+    void finish() {
+        if (filled_ > 0 && (blocks_ == 0 || filled_ >= size_ / 4)) flush();
+    }
+    long long total() const { return total_; }
+    double mean(int c) const { return total_ ? sum_[c] / static_cast<double>(total_) : 0; }
+    double loudest(int c) const { return loudest_[c]; }
+    // The strongest frequency above the lowest two bins, refined by a
+    // parabola through the logarithms of it and its neighbours.
+    double peak_hz(int c) const {
+        const std::vector<double> &p = power_[c];
+        if (p.size() < 4) return 0;
         std::size_t peak = 2;
-        for (std::size_t k = 2; k + 1 < nfft / 2; ++k)
-            if (std::norm(out[k]) > std::norm(out[peak])) peak = k;
-        const double l = std::log(std::abs(out[peak - 1]) + 1e-300), m = std::log(std::abs(out[peak]) + 1e-300),
-                     r = std::log(std::abs(out[peak + 1]) + 1e-300);
+        for (std::size_t k = 2; k + 1 < p.size(); ++k)
+            if (p[k] > p[peak]) peak = k;
+        const double l = std::log(p[peak - 1] + 1e-300), m = std::log(p[peak] + 1e-300), r = std::log(p[peak + 1] + 1e-300);
         const double curve = l - 2 * m + r;
         const double shift = curve < 0 ? std::clamp(0.5 * (l - r) / curve, -0.5, 0.5) : 0.0;
-        t.hz = (static_cast<double>(peak) + shift) * static_cast<double>(rate_) / static_cast<double>(nfft);
-        t.omega = 2 * kPi * t.hz / static_cast<double>(rate_);
-        t.turn = std::polar(1.0, -t.omega);
-        low = c == 0 ? t.hz : std::min(low, t.hz);
+        return (static_cast<double>(peak) + shift) * static_cast<double>(rate_) / static_cast<double>(size_);
     }
-    // Frames of kCycles periods of the lower tone, half overlapping; fewer
-    // in a short take, so that it has at least two.
-    long length = std::lround(kCycles * static_cast<double>(rate_) / std::max(low, 1.0));
-    length = std::min<long>(length, static_cast<long>(total_ / 2));
-    length = std::max<long>(4, length / 2 * 2);
-    length_ = static_cast<int>(length);
-    hop_ = length_ / 2;
-    window_ = hann_window(static_cast<std::size_t>(length_));
-    measure(first_.data(), first_frames_);
-}
 
-void Listener::measure(const float *frames, std::size_t count) {
-    if (length_ == 0) return;
-    for (std::size_t i = 0; i < count; ++i, ++n_) {
-        const long long k1 = n_ / hop_;  // the frame that starts in this hop
-        const int at1 = static_cast<int>(n_ - k1 * hop_);
+private:
+    void flush() {
+        static Eigen::FFT<double> fft;  // keeps its plans from one reading to the next
+        const std::size_t n = filled_;
+        const std::vector<double> tail = n == size_ ? std::vector<double>() : hann_window(n);
+        const std::vector<double> &w = n == size_ ? window_ : tail;
+        in_.assign(size_, 0.0);
         for (int c = 0; c < 2; ++c) {
-            Tone &t = tone_[c];
-            const double x = frames[2 * i + c] - t.mean;
-            const int s1 = static_cast<int>(k1 & 1), s0 = 1 - s1;
-            if (at1 == 0) t.frame[s1] = 0, t.frame_energy[s1] = 0;
-            // This frame, at at1, and the one before it, at at1 + hop, if any.
-            const double w1 = window_[at1] * x;
-            t.frame[s1] += std::complex<double>(w1 * t.at.real(), w1 * t.at.imag());
-            t.frame_energy[s1] += w1 * w1;
-            if (k1 > 0) {
-                const double w0 = window_[at1 + hop_] * x;
-                t.frame[s0] += std::complex<double>(w0 * t.at.real(), w0 * t.at.imag());
-                t.frame_energy[s0] += w0 * w0;
-                if (at1 + hop_ == length_ - 1) {
-                    // Frame k1 - 1 is complete: its phase at its centre.
-                    const double centre = static_cast<double>((k1 - 1) * hop_) + 0.5 * (length_ - 1);
-                    const double raw = std::arg(t.frame[s0]);
-                    const double ph = t.count == 0 ? raw : t.last + wrap(raw - t.last);
-                    t.last = ph;
-                    t.count += 1;
-                    t.sc += centre;
-                    t.scc += centre * centre;
-                    t.sp += ph;
-                    t.scp += centre * ph;
-                    t.tone += std::norm(t.frame[s0]);
-                    t.total += t.frame_energy[s0];
-                }
+            double sum = 0;
+            for (std::size_t i = 0; i < n; ++i) sum += block_[c][i];
+            const double mean = sum / static_cast<double>(n);
+            double energy = 0;
+            for (std::size_t i = 0; i < n; ++i) {
+                const double x = block_[c][i] - mean;
+                energy += x * x;
+                in_[i] = x * w[i];
             }
-            // (by hand: std::complex's product checks for infinities)
-            const double re = t.at.real() * t.turn.real() - t.at.imag() * t.turn.imag();
-            const double im = t.at.real() * t.turn.imag() + t.at.imag() * t.turn.real();
-            t.at = {re, im};
-            if (at1 == 0) t.at /= std::abs(t.at);
+            loudest_[c] = std::max(loudest_[c], std::sqrt(energy / static_cast<double>(n)));
+            fft.fwd(out_, in_);
+            std::vector<double> &p = power_[c];
+            p.resize(size_ / 2 + 1);
+            for (std::size_t k = 0; k < p.size(); ++k) p[k] += std::norm(out_[k]);
         }
+        ++blocks_;
+        filled_ = 0;
     }
-}
 
-Reading Listener::read(bool newest) {
-    Reading r;
-    if (channels_ < 2) {
-        r.why = NoReading::OneChannel;
-        return r;
+    long rate_;
+    int channels_;
+    std::size_t size_ = 1024, filled_ = 0;
+    int blocks_ = 0;
+    long long total_ = 0;
+    std::vector<double> block_[2], window_, in_, power_[2];
+    std::vector<std::complex<double>> out_;
+    double sum_[2] = {0, 0}, loudest_[2] = {0, 0};
+};
+
+// One frame: each tone's complex amplitude at its centre, and the frame's
+// energy in all.
+struct Frame {
+    std::complex<double> z[2];
+    double energy[2];
+};
+
+// The measure: the frames of length samples every hop, each tone taken at
+// its frequency (omega, radians a sample) with its channel's mean off.
+class Measure {
+public:
+    Measure(int channels, const double omega[2], const double mean[2], int length)
+        : channels_(channels), length_(length), hop_(length / 2), window_(hann_window(static_cast<std::size_t>(length))) {
+        for (int c = 0; c < 2; ++c) turn_[c] = std::polar(1.0, -omega[c]), mean_[c] = mean[c];
     }
-    if (total_ < rate_ / 20 || total_ < 8) {
-        r.why = NoReading::TooShort;
-        return r;
-    }
-    if (!started_) start();
-    for (int c = 0; c < 2; ++c)
-        if (std::sqrt(tone_[c].energy) < kSilent) {
-            r.why = c == 0 ? NoReading::SilentLeft : NoReading::SilentRight;
-            return r;
+    void add(const float *frames, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i, ++n_) {
+            const long long k1 = n_ / hop_;  // the frame that starts in this hop
+            const int at1 = static_cast<int>(n_ - k1 * hop_);
+            const int s1 = static_cast<int>(k1 & 1), s0 = 1 - s1;
+            const bool done = k1 > 0 && at1 + hop_ == length_ - 1;  // frame k1 - 1 ends here
+            for (int c = 0; c < 2; ++c) {
+                const double x = frames[i * static_cast<std::size_t>(channels_) + static_cast<std::size_t>(c)] - mean_[c];
+                std::complex<double> &at = at_[c];
+                if (at1 == 0) frame_[s1].z[c] = 0, frame_[s1].energy[c] = 0;
+                // This frame, at at1, and the one before it, at at1 + hop, if any.
+                const double w1 = window_[static_cast<std::size_t>(at1)] * x;
+                frame_[s1].z[c] += std::complex<double>(w1 * at.real(), w1 * at.imag());
+                frame_[s1].energy[c] += w1 * w1;
+                if (k1 > 0) {
+                    const double w0 = window_[static_cast<std::size_t>(at1 + hop_)] * x;
+                    frame_[s0].z[c] += std::complex<double>(w0 * at.real(), w0 * at.imag());
+                    frame_[s0].energy[c] += w0 * w0;
+                }
+                // (by hand: std::complex's product checks for infinities)
+                const std::complex<double> &t = turn_[c];
+                const double re = at.real() * t.real() - at.imag() * t.imag();
+                const double im = at.real() * t.imag() + at.imag() * t.real();
+                at = {re, im};
+                if (at1 == 0) at /= std::abs(at);
+            }
+            if (done) frames_.push_back(frame_[s0]);
         }
+    }
+    const std::vector<Frame> &frames() const { return frames_; }
+    int hop() const { return hop_; }
+
+private:
+    int channels_, length_, hop_;
+    std::vector<double> window_;
+    std::complex<double> turn_[2], at_[2] = {{1, 0}, {1, 0}};
+    double mean_[2];
+    Frame frame_[2] = {};
+    long long n_ = 0;
+    std::vector<Frame> frames_;
+};
+
+// Each tone's phase line over the frames where both sound: its slope
+// (radians a sample, from the frequency measured at) and its phase at the
+// first sample, as the frames give it (the cosine's).
+struct Lines {
+    NoReading why = NoReading::None;
+    double slope[2] = {0, 0}, intercept[2] = {0, 0};
+};
+
+Lines fit(const Measure &m, int length) {
+    Lines out;
+    const std::vector<Frame> &f = m.frames();
+    const std::size_t n = f.size();
     // The share of each frame's energy at its tone: 1 for a pure tone.
     double sw = 0, sww = 0;
-    for (double w : window_) sw += w, sww += w * w;
+    for (double w : hann_window(static_cast<std::size_t>(length))) sw += w, sww += w * w;
+    std::vector<char> loud[2];
     for (int c = 0; c < 2; ++c) {
-        const Tone &t = tone_[c];
-        const double share = t.total > 0 ? 2 * t.tone * sww / (sw * sw * t.total) : 0;
-        if (t.count >= 2 && share < kToneShare) {
-            r.why = c == 0 ? NoReading::NoToneLeft : NoReading::NoToneRight;
-            return r;
+        double top = 0;
+        for (const Frame &x : f) top = std::max(top, std::norm(x.z[c]));
+        loud[c].resize(n);
+        double tone = 0, total = 0;
+        int count = 0;
+        for (std::size_t k = 0; k < n; ++k) {
+            const double e = std::norm(f[k].z[c]);
+            loud[c][k] = top > 0 && e >= top * kLoud;
+            if (loud[c][k]) tone += e, total += f[k].energy[c], ++count;
+        }
+        if (count < 2) {
+            out.why = NoReading::TooShort;
+            return out;
+        }
+        if (2 * tone * sww / (sw * sw * total) < kToneShare) {
+            out.why = c == 0 ? NoReading::NoToneLeft : NoReading::NoToneRight;
+            return out;
         }
     }
-    const double low = std::min(tone_[0].hz, tone_[1].hz);
-    if (tone_[0].count < 2 || tone_[1].count < 2 || static_cast<double>(total_) < 2 * rate_ / low) {
-        r.why = NoReading::TooShort;
-        return r;
+    std::vector<std::size_t> both;
+    for (std::size_t k = 0; k < n; ++k)
+        if (loud[0][k] && loud[1][k]) both.push_back(k);
+    if (both.size() < 2) {
+        out.why = NoReading::NotTogether;
+        return out;
     }
-    // Each tone's line: the exact frequency, and the phase at the first sample.
-    double theta[2], hz[2];
+    const double hop = m.hop();
     for (int c = 0; c < 2; ++c) {
-        const Tone &t = tone_[c];
-        const double slope = (t.count * t.scp - t.sc * t.sp) / (t.count * t.scc - t.sc * t.sc);
-        const double intercept = (t.sp - slope * t.sc) / t.count;
-        hz[c] = (t.omega + slope) * static_cast<double>(rate_) / (2 * kPi);
-        theta[c] = intercept + kPi / 2;  // x = sin(omega n + theta): its cosine's phase is theta - pi/2
-        if (newest) theta[c] = wrap(theta[c] + (t.omega + slope) * static_cast<double>(total_ - 1));
+        // The step a hop from the frames next to each other, so that the
+        // phases unwrap across a gap too.
+        std::complex<double> steps = 0;
+        for (std::size_t i = 1; i < both.size(); ++i)
+            if (both[i] == both[i - 1] + 1) steps += f[both[i]].z[c] * std::conj(f[both[i - 1]].z[c]);
+        const double step = std::abs(steps) > 0 ? std::arg(steps) : 0;
+        // A line weighted by the tone's energy, about the weighted means.
+        std::vector<double> ph(both.size());
+        double sw0 = 0, sx = 0, sy = 0;
+        for (std::size_t i = 0; i < both.size(); ++i) {
+            const double raw = std::arg(f[both[i]].z[c]);
+            if (i == 0) {
+                ph[i] = raw;
+            } else {
+                const double guess = ph[i - 1] + step * static_cast<double>(both[i] - both[i - 1]);
+                ph[i] = guess + wrap(raw - guess);
+            }
+            const double w = std::norm(f[both[i]].z[c]), x = static_cast<double>(both[i]) * hop + 0.5 * (length - 1);
+            sw0 += w, sx += w * x, sy += w * ph[i];
+        }
+        const double mx = sx / sw0, my = sy / sw0;
+        double sxx = 0, sxy = 0;
+        for (std::size_t i = 0; i < both.size(); ++i) {
+            const double w = std::norm(f[both[i]].z[c]), x = static_cast<double>(both[i]) * hop + 0.5 * (length - 1) - mx;
+            sxx += w * x * x, sxy += w * x * (ph[i] - my);
+        }
+        out.slope[c] = sxx > 0 ? sxy / sxx : 0;
+        out.intercept[c] = my - out.slope[c] * mx;
     }
-    r.left_hz = hz[0];
-    r.right_hz = hz[1];
-    // The nearest a : b, in cents.
-    double best = 1e9;
+    return out;
+}
+
+// The a : b nearest in cents, and the next nearest.
+void nearest_ratios(double left_hz, double right_hz, Reading &r) {
+    double best = 1e9, next = 1e9;
     for (int a = 1; a <= 10; ++a)
         for (int b = 1; b <= 10; ++b) {
             if (gcd(a, b) != 1) continue;
-            const double cents = 1200 * std::log2(hz[0] / hz[1] * b / a);
-            if (std::fabs(cents) < std::fabs(best)) best = cents, r.a = a, r.b = b;
+            const double cents = 1200 * std::log2(left_hz / right_hz * b / a);
+            if (std::fabs(cents) < std::fabs(best)) {
+                next = best, r.next_a = r.a, r.next_b = r.b;
+                best = cents, r.a = a, r.b = b;
+            } else if (std::fabs(cents) < std::fabs(next)) {
+                next = cents, r.next_a = a, r.next_b = b;
+            }
         }
-    if (std::fabs(best) > kMaxCents) {
+    r.cents = best;
+    r.next_cents = next;
+}
+
+}  // namespace
+
+Reading listen(long rate, int channels, const Take &take, bool newest) {
+    Reading r;
+    if (channels < 2) {
+        r.why = NoReading::OneChannel;
+        return r;
+    }
+    Survey survey(rate, channels);
+    if (!take([&survey](const float *frames, std::size_t count) { survey.add(frames, count); })) {
+        r.why = NoReading::Unread;
+        return r;
+    }
+    survey.finish();
+    const long long total = survey.total();
+    if (total < rate / 20 || total < 8) {
+        r.why = NoReading::TooShort;
+        return r;
+    }
+    for (int c = 0; c < 2; ++c)
+        if (survey.loudest(c) < kSilent) {
+            r.why = c == 0 ? NoReading::SilentLeft : NoReading::SilentRight;
+            return r;
+        }
+    double hz[2] = {survey.peak_hz(0), survey.peak_hz(1)}, mean[2] = {survey.mean(0), survey.mean(1)};
+    const double low = std::max(std::min(hz[0], hz[1]), 1.0);
+    if (static_cast<double>(total) < 2 * static_cast<double>(rate) / low) {
+        r.why = NoReading::TooShort;
+        return r;
+    }
+    // Frames of kCycles periods of the lower tone and at least kLeastFrame
+    // seconds, half overlapping; fewer in a short take, so that it has at
+    // least two.
+    long length = std::lround(std::max(kCycles / low, kLeastFrame) * static_cast<double>(rate));
+    length = std::min<long>(length, static_cast<long>(total / 2));
+    length = std::max<long>(4, length / 2 * 2);
+    const int len = static_cast<int>(length);
+    double omega[2] = {2 * kPi * hz[0] / static_cast<double>(rate), 2 * kPi * hz[1] / static_cast<double>(rate)};
+    Lines lines;
+    for (int pass = 0; pass < 2; ++pass) {
+        Measure m(channels, omega, mean, len);
+        if (!take([&m](const float *frames, std::size_t count) { m.add(frames, count); })) {
+            r.why = NoReading::Unread;
+            return r;
+        }
+        lines = fit(m, len);
+        if (lines.why != NoReading::None) {
+            r.why = lines.why;
+            return r;
+        }
+        // Off by this much, a frame where a tone starts or stops would give
+        // its phase at its loud part's centre rather than its own: measure
+        // again at the line's frequency.
+        if (pass == 1 || std::max(std::fabs(lines.slope[0]), std::fabs(lines.slope[1])) * len / 4 < kFarEnough) break;
+        omega[0] += lines.slope[0], omega[1] += lines.slope[1];
+    }
+    // Each tone's exact frequency, and its phase at the first sample.
+    double theta[2];
+    for (int c = 0; c < 2; ++c) {
+        const double w = omega[c] + lines.slope[c];
+        hz[c] = w * static_cast<double>(rate) / (2 * kPi);
+        theta[c] = lines.intercept[c] + kPi / 2;  // x = sin(omega n + theta): its cosine's phase is theta - pi/2
+        if (newest) theta[c] = wrap(theta[c] + w * static_cast<double>(total - 1));
+    }
+    r.left_hz = hz[0];
+    r.right_hz = hz[1];
+    nearest_ratios(hz[0], hz[1], r);
+    const double ratio = hz[0] / hz[1];
+    if (std::fabs(r.cents) > kMaxCents && (ratio > 10 || ratio < 0.1)) {
         r.why = NoReading::RatioBeyondTen;
         return r;
     }
-    r.cents = best;
+    if (std::fabs(r.cents) > kMaxCents || std::fabs(r.cents) > kClearly * std::fabs(r.next_cents)) {
+        r.why = NoReading::NoRatio;
+        return r;
+    }
     const double beat = std::fabs(r.b * hz[0] - r.a * hz[1]);
     r.turn_seconds = r.detuned() && beat > 0 ? 1 / beat : 0;
     r.phi = degrees_360((theta[0] - static_cast<double>(r.a) / r.b * theta[1]) * 180 / kPi);
     r.fi_st = program_phase(r.phi, r.a, r.b);
     return r;
+}
+
+Reading listen(const float *frames, std::size_t count, long rate, int channels, bool newest) {
+    return listen(
+        rate, channels,
+        [=](const Block &block) {
+            // In blocks, as a file comes.
+            const std::size_t step = 4096, width = static_cast<std::size_t>(std::max(channels, 1));
+            for (std::size_t i = 0; i < count; i += step) block(frames + i * width, std::min(step, count - i));
+            return true;
+        },
+        newest);
 }
 
 std::string reading_text(const Reading &r, bool polish) {
@@ -288,13 +434,23 @@ std::string reading_text(const Reading &r, bool polish) {
 }
 
 std::string no_reading_text(const Reading &r, bool polish) {
-    // The ratio, as 11,3 : 1 (or 1 : 11,3).
-    auto ratio = [&r, polish]() {
-        const bool up = r.left_hz >= r.right_hz;
-        std::string s = comma(up ? r.left_hz / r.right_hz : r.right_hz / r.left_hz, 1, false);
+    auto number = [polish](double v, bool sign) {
+        std::string s = comma(v, 1, sign);
         if (!polish) std::replace(s.begin(), s.end(), ',', '.');
+        return s;
+    };
+    // The ratio, as 11,3 : 1 (or 1 : 11,3).
+    auto ratio = [&r, &number]() {
+        const bool up = r.left_hz >= r.right_hz;
+        const std::string s = number(up ? r.left_hz / r.right_hz : r.right_hz / r.left_hz, false);
         return up ? s + " : 1" : "1 : " + s;
     };
+    // The two nearest a : b and how far each is: "7:5 is -17.5 cents away and 10:7 +17.6 cents".
+    auto name = [](int a, int b) { return std::to_string(std::max(a, b)) + ":" + std::to_string(std::min(a, b)); };
+    const std::string first = name(r.a, r.b), next = name(r.next_a, r.next_b);
+    const std::string both =
+        polish ? first + " jest o " + number(r.cents, true) + " centa, a " + next + " o " + number(r.next_cents, true) + " centa"
+               : first + " is " + number(r.cents, true) + " cents away and " + next + " " + number(r.next_cents, true) + " cents";
     switch (r.why) {
         case NoReading::None: return "";
         case NoReading::OneChannel:
@@ -303,12 +459,17 @@ std::string no_reading_text(const Reading &r, bool polish) {
         case NoReading::SilentRight: return polish ? "prawy kanał milczy" : "the right channel is silent";
         case NoReading::NoToneLeft: return polish ? "w lewym kanale nie ma tonu, tylko szum" : "the left channel holds no tone, only noise";
         case NoReading::NoToneRight: return polish ? "w prawym kanale nie ma tonu, tylko szum" : "the right channel holds no tone, only noise";
+        case NoReading::NotTogether:
+            return polish ? "tony lewego i prawego kanału nie brzmią razem" : "the left and the right tone never sound together";
+        case NoReading::NoRatio:
+            return (polish ? "brak stosunku liczb całkowitych: " : "no whole-number ratio: ") + both;
         case NoReading::RatioBeyondTen:
-            return polish ? "stosunek częstotliwości " + ratio() + " nie jest stosunkiem liczb od 1 do 10"
-                          : "the frequencies' ratio, " + ratio() + ", is not one of whole numbers from 1 to 10";
+            return polish ? "stosunek częstotliwości " + ratio() + " wykracza poza 10 : 1; " + both
+                          : "the frequencies' ratio, " + ratio() + ", is beyond 10 : 1; " + both;
         case NoReading::TooShort:
             return polish ? "za krótko: potrzeba co najmniej 50 ms i dwóch okresów niższego tonu"
                           : "too short: at least 50 ms and two periods of the lower tone are needed";
+        case NoReading::Unread: return polish ? "nie da się odczytać dźwięku" : "the sound cannot be read";
     }
     return "";
 }

@@ -5,21 +5,40 @@
 // from exact (the detune in cents, and the time the figure takes to turn
 // back to the same shape).
 //
-// It assumes no base frequency. Each channel's tone is found by an FFT of
-// its first samples (Eigen's, which builds natively and with Emscripten),
-// then measured over the whole signal by the phase of Hann-windowed frames
-// at that frequency: the phase's line across the frames gives the exact
-// frequency and the phase at the first sample. The samples come in blocks
-// and memory does not grow with their number. Pure: no I/O.
+// It assumes no base frequency, and no clean take: a recording that starts
+// before its tones and stops after them, fades, hum, DC and harmonics read
+// as the tones alone. The take is played more than once:
+// - the survey: the average spectrum of the whole take (Eigen's FFT, which
+//   builds natively and with Emscripten) finds each channel's tone where it
+//   sounds, since silence adds nothing to it and noise little;
+// - the measure: Hann-windowed frames of eight periods of the lower tone,
+//   half overlapping, each give each tone's phase and energy there. Only the
+//   frames where both tones sound (within 30 dB of their loudest frame) fit
+//   each tone's phase line, weighted by the tone's energy, so that a quiet or
+//   noisy frame cannot move it; the line gives the exact frequency and the
+//   phase at the first sample. Where the survey was far enough off for it to
+//   matter, the frames are measured once more at the line's frequency.
+// Memory is a spectrum and a few numbers a frame, not the samples. Pure: no I/O.
 #ifndef LISTEN_H
 #define LISTEN_H
 
-#include <complex>
 #include <cstddef>
+#include <functional>
 #include <string>
-#include <vector>
 
-enum class NoReading { None, OneChannel, SilentLeft, SilentRight, NoToneLeft, NoToneRight, RatioBeyondTen, TooShort };
+enum class NoReading {
+    None,
+    OneChannel,
+    SilentLeft,
+    SilentRight,
+    NoToneLeft,
+    NoToneRight,
+    NotTogether,     // each channel has a tone, but never both at once
+    NoRatio,         // no a : b near enough, or two as near
+    RatioBeyondTen,  // the larger frequency over ten times the smaller
+    TooShort,
+    Unread,          // the take could not be played through
+};
 
 struct Reading {
     NoReading why = NoReading::None;  // None: a reading
@@ -27,6 +46,8 @@ struct Reading {
     double left_hz = 0, right_hz = 0;
     double phi = 0;           // the phase as measured, in degrees, before it is chosen among equals and rounded
     double cents = 0;         // the left tone's distance from exactly a/b of the right
+    int next_a = 0, next_b = 0;  // the next nearest a : b (for a refusal), and its distance
+    double next_cents = 0;
     double turn_seconds = 0;  // 1 / |b f_left - a f_right|, the time of one turn; 0 when exact
     bool ok() const { return why == NoReading::None; }
     bool detuned() const { return ok() && (cents >= 0.1 || cents <= -0.1); }
@@ -41,40 +62,16 @@ std::string no_reading_text(const Reading &r, bool polish);
 // turns every 0.40 s".
 std::string reading_text(const Reading &r, bool polish = true);
 
-class Listener {
-public:
-    Listener(long rate, int channels);
-    // Interleaved frames, channels samples each (left and right first).
-    void add(const float *frames, std::size_t count);
-    // The reading of everything so far: its phase at the first sample, or
-    // with newest at the last one (live input).
-    Reading read(bool newest = false);
+// A take that can be played from its first frame as often as asked: each
+// call hands every frame to block, interleaved, channels samples a frame
+// (left and right first), in order, and says whether it was read whole.
+using Block = std::function<void(const float *frames, std::size_t count)>;
+using Take = std::function<bool(const Block &block)>;
 
-private:
-    struct Tone {  // one channel's tone
-        double hz = 0, omega = 0;              // the first estimate, and it in radians a sample
-        double mean = 0, energy = 0;           // of the first samples
-        std::complex<double> turn{1, 0}, at{1, 0};  // e^{-i omega}, and e^{-i omega n}
-        std::complex<double> frame[2];         // the two frames under way
-        double frame_energy[2] = {0, 0};
-        double last = 0;                       // the phase of the last frame, unwrapped
-        // The phase's line over the frames: sums over (centre, phase).
-        double count = 0, sc = 0, scc = 0, sp = 0, scp = 0;
-        double tone = 0, total = 0;            // the frames' energy at the tone, and in all
-    };
-    void start();                       // the first estimate from the first samples
-    void measure(const float *frames, std::size_t count);
-
-    long rate_;
-    int channels_;
-    std::vector<float> first_;          // the first samples, interleaved left, right
-    std::size_t first_frames_ = 0, first_size_ = 0;
-    bool started_ = false;
-    long long n_ = 0;                   // frames measured
-    long long total_ = 0;               // frames added
-    int length_ = 0, hop_ = 0;          // frame and its hop, in samples
-    std::vector<double> window_;
-    Tone tone_[2];
-};
+// The reading of a take: its phase at the first sample, or with newest at
+// the last one (live input). A take that fails to play is NoReading::Unread.
+Reading listen(long rate, int channels, const Take &take, bool newest = false);
+// The same of frames in memory.
+Reading listen(const float *frames, std::size_t count, long rate, int channels, bool newest = false);
 
 #endif

@@ -55,9 +55,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE float *lissajous_listen_buffer() {
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char *lissajous_listen(int rate, int frames, int polish) {
     static std::string json;
-    Listener l(rate, 2);
-    l.add(lissajous_listen_buffer(), static_cast<std::size_t>(std::min(frames, kListenFrames)));
-    const Reading r = l.read(true);
+    const Reading r = listen(lissajous_listen_buffer(), static_cast<std::size_t>(std::min(frames, kListenFrames)), rate, 2, true);
     if (r.ok())
         json = "{\"ok\":true,\"a\":" + std::to_string(r.a) + ",\"b\":" + std::to_string(r.b) +
                ",\"p\":" + std::to_string(r.fi_st) + ",\"text\":\"" + reading_text(r, polish != 0) + "\"}";

@@ -36,11 +36,8 @@ double off_curve(int a, int b, double phi, double p) {
     return best;
 }
 
-Reading read_all(const std::vector<float> &frames, long rate, int channels = 2, std::size_t block = 4096) {
-    Listener l(rate, channels);
-    for (std::size_t i = 0; i < frames.size() / channels; i += block)
-        l.add(frames.data() + i * channels, std::min(block, frames.size() / channels - i));
-    return l.read();
+Reading read_all(const std::vector<float> &frames, long rate, int channels = 2) {
+    return listen(frames.data(), frames.size() / static_cast<std::size_t>(channels), rate, channels);
 }
 
 // Two sines of the test's own: left g sin(2 pi fl n / rate + tl) + dc, right likewise.
@@ -152,6 +149,206 @@ TEST(Listen, SignalsOfTheirOwnSine) {
                 worst_phase, worst_cents, 100 * worst_turn);
 }
 
+// A take as a lab or a class records one: the two tones (any wave, gains,
+// DC, hum, noise, clipping, a clock off or drifting) between stretches of
+// silence or of the recorder's noise, with a fade-out.
+struct Recorded {
+    const char *what;
+    int a, b;
+    double phi;            // the curve's phase at the first sample of the file
+    double cents = 0;      // the left tone's detune
+    double f0 = 100;       // the base: left a f0, right b f0
+    long rate = 48000;
+    double seconds = 2;    // the tones' length
+    double before = 0, after = 0, fade = 0;  // silence or noise around them, a fade-out at their end
+    double floor = 0;      // the recorder's noise, sigma, over all of the take (0: digital silence)
+    char wave = 's';       // s sine, q square, t triangle, w sawtooth, f a tuning fork (decaying, a partial)
+    double clip = 0;       // hard clipping at this level (0: none)
+    double drive = 0;      // overdrive: tanh of drive times the wave
+    double hum = 0, dc = 0;  // 50 Hz hum's amplitude, and DC, on both
+    double right_gain = 0.5;
+    bool invert_right = false;
+    double clock = 0, drift = 0;  // the recorder's clock: off by this share, and drifting by this share over the take
+    bool mu_law = false;   // 8-bit mu-law, as the file would hold it
+    double tolerance = 1;  // degrees
+};
+
+float mu_law_round(float x) {
+    const double mu = 255, y = std::copysign(std::log1p(mu * std::min(1.0, std::fabs(static_cast<double>(x)))) / std::log1p(mu), x);
+    const double q = std::round(y * 127) / 127;
+    return static_cast<float>(std::copysign((std::pow(1 + mu, std::fabs(q)) - 1) / mu, q));
+}
+
+// A function generator's wave as its recording holds it: band-limited,
+// its harmonics up to 20 kHz (those above half the rate are gone).
+double wave_of(char kind, double ph, double hz, long rate) {
+    if (kind == 's') return std::sin(ph);
+    double v = 0;
+    for (int k = 1; k * hz < std::min(20000.0, 0.5 * rate); ++k) {
+        if (kind == 'q' && k % 2) v += 4 / kPi * std::sin(k * ph) / k;  // square
+        if (kind == 't' && k % 2) v += 8 / (kPi * kPi) * ((k / 2) % 2 ? -1 : 1) * std::sin(k * ph) / (k * k);  // triangle
+        if (kind == 'w') v += 2 / kPi * (k % 2 ? 1 : -1) * std::sin(k * ph) / k;  // a rising sawtooth
+    }
+    return kind == 'q' ? 0.8 * v : v;
+}
+
+std::vector<float> record(const Recorded &t, unsigned seed = 11) {
+    std::mt19937 random(seed);
+    std::normal_distribution<double> noise(0, 1);
+    const double total = t.before + t.seconds + t.after, fr = t.b * t.f0, fl = t.a * t.f0 * std::pow(2.0, t.cents / 1200);
+    const double tr = 0.7, tl = t.phi * kPi / 180 + static_cast<double>(t.a) / t.b * tr;
+    const long n = std::lround(total * t.rate);
+    std::vector<float> s(2 * static_cast<std::size_t>(n));
+    for (long i = 0; i < n; ++i) {
+        const double at = static_cast<double>(i) / t.rate;
+        // The recorder's time: what its clock calls at is really this.
+        const double clock = at * (1 + t.clock) + t.drift * at * at / (2 * total);
+        const double from = at - t.before;  // into the tones
+        double gate = from >= 0 && from < t.seconds ? 1 : 0;
+        if (gate > 0 && t.fade > 0 && from > t.seconds - t.fade) gate = (t.seconds - from) / t.fade;
+        for (int c = 0; c < 2; ++c) {
+            const double ph = 2 * kPi * (c == 0 ? fl : fr) * clock + (c == 0 ? tl : tr);
+            double v;
+            if (t.wave == 'f') {
+                // A fork: its tone decays over a second and a half, its first
+                // partial, at 6.27 times, five times as fast.
+                const double d = std::max(from, 0.0);
+                v = std::exp(-d / 1.5) * std::sin(ph) + 0.3 * std::exp(-d / 0.3) * std::sin(6.27 * ph + 1.1);
+            } else {
+                v = wave_of(t.wave, ph, c == 0 ? fl : fr, t.rate);
+            }
+            if (t.drive > 0) v = std::tanh(t.drive * v) / std::tanh(t.drive);
+            if (t.clip > 0) v = std::clamp(v * 1.5, -t.clip, t.clip) / t.clip;
+            double g = c == 0 ? 0.5 : t.right_gain;
+            if (c == 1 && t.invert_right) g = -g;
+            double x = g * gate * v + t.dc + t.hum * std::sin(2 * kPi * 50 * clock + 0.3) + t.floor * noise(random);
+            s[2 * static_cast<std::size_t>(i) + static_cast<std::size_t>(c)] = t.mu_law ? mu_law_round(static_cast<float>(x)) : static_cast<float>(x);
+        }
+    }
+    return s;
+}
+
+// What a take's reading is checked against: the curve, and the detune.
+void expect_reads(const Recorded &t, const Reading &r, double *worst_phase = nullptr, double *worst_cents = nullptr) {
+    ASSERT_TRUE(r.ok()) << t.what << ": " << no_reading_text(r, false);
+    EXPECT_EQ(r.a, t.a) << t.what;
+    EXPECT_EQ(r.b, t.b) << t.what;
+    // The right inverted is the right half a period of y on: the curve's phase a/b 180 degrees less.
+    const double phi = t.invert_right ? t.phi - 180.0 * t.a / t.b : t.phi;
+    const double off = off_curve(t.a, t.b, phi, r.phi);
+    EXPECT_LE(off, t.tolerance) << t.what << ": the phase " << r.phi << " for " << phi;
+    EXPECT_LE(off_curve(t.a, t.b, phi, r.fi_st), t.tolerance + 0.5) << t.what << ": fi_st " << r.fi_st;
+    EXPECT_NEAR(r.cents, t.cents, 0.2) << t.what;
+    if (worst_phase) *worst_phase = std::max(*worst_phase, off);
+    if (worst_cents) *worst_cents = std::max(*worst_cents, std::fabs(r.cents - t.cents));
+}
+
+// The takes that failed when the first 0.3 s alone found the tones, and
+// every frame had its full weight: each within 1 degree (2 for harmonics and
+// clipping) and 0.2 cent.
+TEST(Listen, TakesAsTheyAreRecorded) {
+    Recorded takes[] = {
+        {"0.1 s of silence first", 3, 2, 37},
+        {"0.3 s of silence first", 3, 2, 37},
+        {"0.1 s of -60 dB noise first", 3, 2, 37},
+        {"1 s of silence at the end", 3, 2, 37},
+        {"+5 cents after 0.1 s of silence", 3, 2, 37, 5},
+        {"5:4 with 0.3 s of silence and a 0.8 s fade-out", 5, 4, 64},
+        {"0.5 s of the recorder's noise, then the tones", 3, 2, 37},
+        {"1 s of -60 dB noise each side", 2, 3, 140},
+        {"square waves", 3, 2, 37},
+        {"triangle waves", 4, 3, 100},
+        {"sawtooth waves", 1, 2, 60},
+        {"a clock 0.03 % off", 3, 2, 37},
+        {"two generators 3 cents apart", 3, 2, 37, 3},
+        {"50 Hz hum at -10 dB, and DC", 3, 2, 37},
+        {"the right 30 dB below the left", 5, 3, 20},
+        {"the right inverted", 3, 2, 37},
+        {"hard clipping", 3, 2, 37},
+        {"overdrive", 3, 2, 37},
+        {"a clock drifting 0.05 % over the take", 3, 2, 37},
+        {"8-bit mu-law at 8 kHz", 3, 2, 37},
+        {"192 kHz", 7, 4, 200},
+        {"two tuning forks in a room's noise", 3, 2, 37},
+    };
+    Recorded *t = takes;
+    (t++)->before = 0.1;
+    (t++)->before = 0.3;
+    t->before = 0.1, (t++)->floor = 0.001;
+    (t++)->after = 1;
+    (t++)->before = 0.1;
+    t->before = 0.3, t->seconds = 3.3, (t++)->fade = 0.8;
+    t->before = 0.5, t->seconds = 2.5, (t++)->floor = 0.0003;
+    t->before = 1, t->after = 1, (t++)->floor = 0.001;
+    t->wave = 'q', (t++)->tolerance = 2;
+    t->wave = 't', (t++)->tolerance = 2;
+    t->wave = 'w', (t++)->tolerance = 2;
+    (t++)->clock = 0.0003;
+    ++t;
+    t->hum = 0.5 * std::pow(10, -10.0 / 20), (t++)->dc = 0.1;
+    (t++)->right_gain = 0.5 * std::pow(10, -30.0 / 20);
+    (t++)->invert_right = true;
+    t->clip = 0.6, t->before = 0.2, (t++)->tolerance = 2;
+    t->drive = 4, (t++)->tolerance = 2;
+    t->drift = 0.0005, (t++)->before = 0.2;
+    t->rate = 8000, t->mu_law = true, (t++)->before = 0.3;
+    t->rate = 192000, (t++)->before = 0.2;
+    t->wave = 'f', t->f0 = 146.7, t->seconds = 4, t->before = 0.4, (t++)->floor = 0.002;
+    double worst_phase = 0, worst_cents = 0;
+    for (const Recorded &take : takes) {
+        const Reading r = read_all(record(take), take.rate);
+        expect_reads(take, r, &worst_phase, &worst_cents);
+        std::printf("  %-50s %.3f degree, %.4f cent\n", take.what, off_curve(take.a, take.b, take.invert_right ? take.phi - 180.0 * take.a / take.b : take.phi, r.phi), r.cents - take.cents);
+    }
+    std::printf("recorded takes: the phase at most %.3f degree off, the detune %.4f cent\n", worst_phase, worst_cents);
+}
+
+// The phase moved in quarter degrees through a take with silent edges and
+// a fade: each reading follows it.
+TEST(Listen, APhaseInQuarterDegreesThroughEdgesAndAFade) {
+    double worst = 0;
+    for (double phi = 60; phi <= 68; phi += 0.25) {
+        Recorded t{"5:4 with edges", 5, 4, phi};
+        t.before = 0.3, t.seconds = 3.3, t.fade = 0.8;
+        const Reading r = read_all(record(t), t.rate);
+        ASSERT_TRUE(r.ok()) << phi;
+        worst = std::max(worst, off_curve(5, 4, phi, r.phi));
+    }
+    EXPECT_LE(worst, 0.2);
+}
+
+// Pairs with no clear a : b are refused with both candidates; those with one
+// still read.
+TEST(Listen, PairsWithNoClearRatio) {
+    const long rate = 48000;
+    const double up = std::pow(2.0, 1.0 / 1200);
+    const struct {
+        double fl, fr;
+        NoReading why;
+        const char *english;  // the refusal, or the reading's start
+        const char *or_english = nullptr;
+    } cases[] = {
+        // (as far from both: either may come first)
+        {300, 300 * std::sqrt(2.0), NoReading::NoRatio, "no whole-number ratio: 7:5 is -17.5 cents away and 10:7 +17.5 cents",
+         "no whole-number ratio: 10:7 is +17.5 cents away and 7:5 -17.5 cents"},
+        {300 * std::pow(up, 50), 200, NoReading::NoRatio, "no whole-number ratio: 3:2 is +50.0 cents away and 8:5 -61.7 cents"},
+        {300 * std::pow(up, 50.5), 200, NoReading::NoRatio, "no whole-number ratio: 3:2 is +50.5 cents away and 8:5 -61.2 cents"},
+        {1130, 100, NoReading::RatioBeyondTen,
+         "the frequencies' ratio, 11.3 : 1, is beyond 10 : 1; 10:1 is +211.6 cents away and 9:1 +394.0 cents"},
+        {250 * std::pow(up, 30), 150, NoReading::None, "a = 5, b = 3, fi_st = 0; 5:3 major sixth; detuned +30.0 cents; turns every"},
+        {300 * std::pow(up, 5), 200, NoReading::None, "a = 3, b = 2, fi_st = 0; 3:2 perfect fifth; detuned +5.0 cents; turns every"},
+    };
+    for (const auto &c : cases) {
+        const Reading r = read_all(make(Pair{c.fl, c.fr, 0, 0}, rate, 2), rate);
+        EXPECT_EQ(static_cast<int>(r.why), static_cast<int>(c.why)) << c.english << ": " << no_reading_text(r, false);
+        const std::string said = r.ok() ? reading_text(r, false) : no_reading_text(r, false);
+        EXPECT_TRUE(said.rfind(c.english, 0) == 0 || (c.or_english && said == c.or_english)) << said;
+    }
+    // In Polish, with decimal commas.
+    const Reading r = read_all(make(Pair{300 * std::pow(up, 50), 200, 0, 0}, rate, 2), rate);
+    EXPECT_EQ(no_reading_text(r, true), "brak stosunku liczb całkowitych: 3:2 jest o +50,0 centa, a 8:5 o -61,7 centa");
+}
+
 TEST(Listen, NoReadingWithTheReason) {
     const long rate = 48000;
     std::mt19937 random(7);
@@ -181,8 +378,6 @@ TEST(Listen, NoReadingWithTheReason) {
         EXPECT_EQ(static_cast<int>(r.why), static_cast<int>(c.why)) << c.what << ": " << no_reading_text(r, false);
         EXPECT_FALSE(no_reading_text(r, true).empty()) << c.what;
     }
-    EXPECT_EQ(no_reading_text(read_all(make(Pair{1130, 100, 0, 0}, rate, 1), rate), false),
-              "the frequencies' ratio, 11.3 : 1, is not one of whole numbers from 1 to 10");
 }
 
 TEST(Listen, TheDetunedReadingInWords) {

@@ -815,6 +815,67 @@ TEST(ListenTool, ReadsTheStateOfASound) {
     }
 }
 
+// A take as it is recorded: 0.3 s of silence, 2 s of 3:2 at 37 degrees
+// (left 300 Hz, right 200 Hz), then 0.5 s of the recorder's -60 dB noise.
+void write_take(const std::string &path, int format, long rate) {
+    SF_INFO info{};
+    info.samplerate = static_cast<int>(rate);
+    info.channels = 2;
+    info.format = format;
+    SNDFILE *f = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr) << path << ": " << sf_strerror(nullptr);
+    std::mt19937 random(5);
+    std::normal_distribution<double> noise(0, 0.001);
+    const double pi = 3.141592653589793, tr = 0.4, tl = 37 * pi / 180 + 1.5 * tr;
+    const long n = std::lround(2.8 * rate), from = std::lround(0.3 * rate), to = std::lround(2.3 * rate);
+    std::vector<float> s(2 * static_cast<std::size_t>(n));
+    for (long i = 0; i < n; ++i) {
+        const bool tone = i >= from && i < to;
+        s[2 * i] = static_cast<float>(tone ? 0.5 * std::sin(2 * pi * 300 * i / rate + tl) : i >= to ? noise(random) : 0);
+        s[2 * i + 1] = static_cast<float>(tone ? 0.5 * std::sin(2 * pi * 200 * i / rate + tr) : i >= to ? noise(random) : 0);
+    }
+    sf_writef_float(f, s.data(), n);
+    sf_close(f);
+}
+
+// Takes with edges, in lossy and lossless formats, from a file and from a
+// pipe that cannot seek; the reading in Polish and in English.
+TEST(ListenTool, RecordedTakesInEveryFormatFromFileAndPipe) {
+    Folder dir;
+    const struct {
+        const char *name;
+        int format;
+        long rate;
+        int tolerance;  // degrees: 2 for the lossy codecs
+    } takes[] = {
+        {"take.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 1},
+        {"take24.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 48000, 1},
+        {"take.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, 2},
+        {"take.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 2},
+        {"take.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 2},
+        {"ulaw8k.wav", SF_FORMAT_WAV | SF_FORMAT_ULAW, 8000, 1},
+        {"float192k.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 192000, 1},
+    };
+    for (const auto &t : takes) {
+        const std::string path = dir.path + "/" + t.name;
+        write_take(path, t.format, t.rate);
+        Child piped({"/bin/sh", "-c", "cat \"$1\" | exec \"$0\" --listen -", SNAPSHOT_BIN, path}, this_env());
+        const int piped_status = piped.wait(milliseconds(20000));
+        for (const Result &r : {snapshot({"--listen", path}), Result{piped_status, piped.output()}}) {
+            ASSERT_EQ(r.status, 0) << t.name << ": " << r.output;
+            int a = 0, b = 0, p = -1;
+            ASSERT_EQ(std::sscanf(r.output.c_str(), "a = %d, b = %d, fi_st = %d;", &a, &b, &p), 3) << r.output;
+            EXPECT_EQ(a, 3) << t.name;
+            EXPECT_EQ(b, 2) << t.name;
+            EXPECT_LE(std::abs(p - 37), t.tolerance) << t.name << ": " << r.output;
+            EXPECT_NE(r.output.find("; 3:2 kwinta\n"), std::string::npos) << t.name << ": " << r.output;
+        }
+    }
+    EXPECT_EQ(snapshot({"--listen", dir.path + "/take.wav", "--lang", "en"}).output,
+              "a = 3, b = 2, fi_st = 37; 3:2 perfect fifth\n");
+    EXPECT_EQ(snapshot({"--listen", dir.path + "/take.wav", "--lang", "pl"}).output, "a = 3, b = 2, fi_st = 37; 3:2 kwinta\n");
+}
+
 TEST(ListenTool, BadInputGetsOneLineAndNoFile) {
     Folder dir;
     const std::string d = dir.path + "/";
@@ -839,14 +900,21 @@ TEST(ListenTool, BadInputGetsOneLineAndNoFile) {
         int status;
         const char *says;  // a part of the one line
     } cases[] = {
-        {{"--listen", d + "missing.wav"}, 1, "No such file or directory"},
-        {{"--listen", d + "text.wav"}, 1, "not a sound file"},
-        {{"--listen", d + "mono.wav"}, 1, "two channels are needed"},
-        {{"--listen", d + "silent.wav"}, 1, "the right channel is silent"},
-        {{"--listen", d + "noise.wav"}, 1, "no tone"},
-        {{"--listen", d + "short.wav"}, 1, "too short"},
-        {{"--listen", d + "eleven.wav"}, 1, "11.3 : 1"},
-        {{"--listen", d + "mono.wav", "-o", d + "out.png"}, 1, "two channels are needed"},
+        // In Polish, as the reading is, unless --lang en.
+        {{"--listen", d + "missing.wav"}, 1, "nie ma takiego pliku"},
+        {{"--listen", d + "missing.wav", "--lang", "en"}, 1, "No such file or directory"},
+        {{"--listen", d + "text.wav"}, 1, "to nie jest plik dźwiękowy"},
+        {{"--listen", d + "text.wav", "--lang", "en"}, 1, "not a sound file"},
+        {{"--listen", d}, 1, "to jest katalog"},
+        {{"--listen", d + "mono.wav"}, 1, "potrzebne dwa kanały"},
+        {{"--listen", d + "mono.wav", "--lang", "en"}, 1, "two channels are needed"},
+        {{"--listen", d + "silent.wav", "--lang", "en"}, 1, "the right channel is silent"},
+        {{"--listen", d + "noise.wav"}, 1, "nie ma tonu"},
+        {{"--listen", d + "noise.wav", "--lang", "en"}, 1, "no tone"},
+        {{"--listen", d + "short.wav", "--lang", "en"}, 1, "too short"},
+        {{"--listen", d + "eleven.wav"}, 1, "11,3 : 1 wykracza poza 10 : 1; 10:1 jest o +211,6 centa, a 9:1 o +394,0 centa"},
+        {{"--listen", d + "eleven.wav", "--lang", "en"}, 1, "11.3 : 1, is beyond 10 : 1; 10:1 is +211.6 cents away"},
+        {{"--listen", d + "mono.wav", "-o", d + "out.png", "--lang", "en"}, 1, "two channels are needed"},
         {{"--listen", d + "eleven.wav", "-a", "3"}, 2, "--listen reads the state"},
         {{"--listen", d + "eleven.wav", "--from", "3,2,0"}, 2, "--listen reads the state"},
         {{"--listen", d + "eleven.wav", "--keys"}, 2, "--listen reads the state"},

@@ -94,11 +94,12 @@ std::string help() {
            "      --describe       print the state's shape in words (the kind of curve,\n"
            "                       how it touches its frame and crosses itself, the\n"
            "                       interval), in Polish or with --lang en in English\n"
-           "      --lang=LANG      pl or en, for --describe\n"
+           "      --lang=LANG      pl or en, for --describe and --listen\n"
            "      --listen=SOUND   read a, b and the phase from a stereo sound (left x,\n"
            "                       right y; any file libsndfile opens, - for stdin):\n"
            "                       print them, with the interval and any detune, or\n"
-           "                       with -o write that state's frame or sound\n"
+           "                       with -o write that state's frame or sound; in\n"
+           "                       Polish, or with --lang en in English\n"
            "  -h, --help           show this help\n"
            "      --version        show the version\n";
 }
@@ -274,7 +275,7 @@ Request read_request(int argc, char **argv, const Format **format) {
     if (r.out_path && !std::strcmp(r.out_path, "-")) r.out_path = nullptr;  // standard output
     if (optind < argc) usage_error(std::string("unexpected argument '") + argv[optind] + "'");
     if (r.keys && params) usage_error("--keys does not go with -a, -b or -p");
-    if (lang && !r.describe) usage_error("--lang goes with --describe");
+    if (lang && !r.describe && !r.listen) usage_error("--lang goes with --describe or --listen");
     if (r.describe) {
         if (r.out_path || r.format_name || r.given || r.listen)
             usage_error("--describe prints the shape in words: it goes only with -a, -b, -p, --from, --keys and --lang");

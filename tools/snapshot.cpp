@@ -470,24 +470,21 @@ void write_frame(const Request &r, const Format &f, const Codes &c, Output &out,
     if (std::fwrite(png.data(), 1, png.size(), file) != png.size()) out.fail(errno);
 }
 
-// The state read from a sound, or one line and status 1.
-State listened(const char *path) {
-    std::unique_ptr<Listener> listener;
-    std::string why;
-    const bool read = wav::read_sound(
-        path, [&](long rate, int channels) { listener = std::make_unique<Listener>(rate, channels); },
-        [&](const float *frames, std::size_t count) { listener->add(frames, count); }, &why);
-    const char *name = std::strcmp(path, "-") ? path : "stdin";
-    if (!read) {
+// The state read from a sound, or one line and status 1, in the reading's language.
+State listened(const char *path, bool polish) {
+    const char *name = std::strcmp(path, "-") ? path : polish ? "wejście" : "stdin";
+    auto fail = [name](const std::string &why) {
         std::fprintf(stderr, "lissajous-snapshot: %s: %s\n", name, why.c_str());
         std::exit(1);
-    }
-    const Reading reading = listener->read();
-    if (!reading.ok()) {
-        std::fprintf(stderr, "lissajous-snapshot: %s: %s\n", name, no_reading_text(reading, false).c_str());
-        std::exit(1);
-    }
-    g_reading = reading_text(reading);
+    };
+    wav::SoundFile sound;
+    std::string why;
+    if (!sound.open(path, polish, &why)) fail(why);
+    const Reading reading =
+        listen(sound.rate(), sound.channels(), [&](const Block &block) { return sound.play(block, &why); });
+    if (reading.why == NoReading::Unread) fail(why);
+    if (!reading.ok()) fail(no_reading_text(reading, polish));
+    g_reading = reading_text(reading, polish);
     return State{reading.a, reading.b, reading.fi_st};
 }
 
@@ -500,10 +497,11 @@ int main(int argc, char **argv) {
     if (r.listen) {
         std::string missing;
         if (!wav::available(&missing)) {
-            std::fprintf(stderr, "lissajous-snapshot: cannot read a sound: %s\n", missing.c_str());
+            std::fprintf(stderr, "lissajous-snapshot: %s: %s\n", r.lang_pl ? "nie da się czytać dźwięku" : "cannot read a sound",
+                         missing.c_str());
             return 1;
         }
-        const State s = listened(r.listen);
+        const State s = listened(r.listen, r.lang_pl);
         if (!format) {
             std::printf("%s\n", g_reading.c_str());
             return std::fflush(stdout) == 0 ? 0 : 1;

@@ -12,10 +12,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "lazy.h"
@@ -109,33 +111,123 @@ bool available(std::string *why) {
     return sndfile().found;
 }
 
-bool read_sound(const char *path, const std::function<void(long rate, int channels)> &begin,
-                const std::function<void(const float *frames, std::size_t count)> &block, std::string *why) {
+namespace {
+
+// Why a file cannot be opened, in Polish where the reason is a common one.
+std::string open_error(int err, bool polish) {
+    if (polish) switch (err) {
+            case ENOENT: return "nie ma takiego pliku";
+            case EACCES: return "brak uprawnień do odczytu";
+            case EISDIR: return "to jest katalog";
+            default: break;
+        }
+    return std::strerror(err);
+}
+
+// Standard input copied to a temporary file with no name, at its start;
+// -1 with errno on failure.
+int copied_stdin() {
+    const char *dir = std::getenv("TMPDIR");
+    std::string name = std::string(dir && *dir ? dir : "/tmp") + "/lissajous-listen-XXXXXX";
+    const int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return -1;
+    unlink(name.c_str());
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        const ssize_t got = read(STDIN_FILENO, buffer.data(), buffer.size());
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            close(fd);
+            errno = err;
+            return -1;
+        }
+        for (ssize_t at = 0; at < got;) {
+            const ssize_t put = write(fd, buffer.data() + at, static_cast<std::size_t>(got - at));
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) {
+                const int err = put < 0 ? errno : EIO;
+                close(fd);
+                errno = err;
+                return -1;
+            }
+            at += put;
+        }
+    }
+    return fd;
+}
+
+}  // namespace
+
+SoundFile::~SoundFile() {
+    if (own_ && fd_ >= 0) close(fd_);
+}
+
+bool SoundFile::open(const char *path, bool polish, std::string *why) {
+    polish_ = polish;
     const Sndfile &sf = sndfile();
     if (!sf.found) {
         *why = sf.library.error();
         return false;
     }
-    const bool in = !std::strcmp(path, "-");
-    const int fd = in ? STDIN_FILENO : open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        *why = std::strerror(errno);
-        return false;
+    struct stat st {};
+    if (!std::strcmp(path, "-")) {
+        // A file given as stdin is read where it stands; a pipe is copied.
+        const off_t at = lseek(STDIN_FILENO, 0, SEEK_CUR);
+        if (fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode) && at >= 0) {
+            fd_ = STDIN_FILENO, start_ = at;
+        } else {
+            fd_ = copied_stdin(), own_ = true;
+            if (fd_ < 0) {
+                *why = (polish ? "nie da się skopiować wejścia do pliku tymczasowego: " : "cannot copy the input to a temporary file: ") +
+                       open_error(errno, polish);
+                return false;
+            }
+        }
+    } else {
+        fd_ = ::open(path, O_RDONLY | O_CLOEXEC), own_ = true;
+        if (fd_ < 0) {
+            *why = open_error(errno, polish);
+            return false;
+        }
+        if (fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
+            *why = open_error(EISDIR, polish);
+            return false;
+        }
     }
     SF_INFO info{};
-    SNDFILE *f = sf.sf_open_fd(fd, SFM_READ, &info, in ? SF_FALSE : SF_TRUE);
-    if (!f) {
-        *why = std::string("not a sound file that can be read: ") + sf.sf_strerror(nullptr);
-        if (!in) close(fd);
+    if (lseek(fd_, start_, SEEK_SET) < 0) {
+        *why = open_error(errno, polish);
         return false;
     }
-    begin(info.samplerate, info.channels);
+    SNDFILE *f = sf.sf_open_fd(fd_, SFM_READ, &info, SF_FALSE);
+    if (!f) {
+        *why = polish ? std::string("to nie jest plik dźwiękowy, który da się odczytać (") + sf.sf_strerror(nullptr) + ")"
+                      : std::string("not a sound file that can be read: ") + sf.sf_strerror(nullptr);
+        return false;
+    }
+    sf.sf_close(f);
+    rate_ = info.samplerate;
+    channels_ = info.channels;
+    return true;
+}
+
+bool SoundFile::play(const std::function<void(const float *frames, std::size_t count)> &block, std::string *why) {
+    const Sndfile &sf = sndfile();
+    SF_INFO info{};
+    errno = 0;
+    SNDFILE *f = lseek(fd_, start_, SEEK_SET) < 0 ? nullptr : sf.sf_open_fd(fd_, SFM_READ, &info, SF_FALSE);
+    if (!f) {
+        *why = (polish_ ? "nie da się odczytać ponownie: " : "cannot be read again: ") + open_error(errno ? errno : EIO, polish_);
+        return false;
+    }
     constexpr sf_count_t kBlock = 4096;
     std::vector<float> frames(static_cast<std::size_t>(kBlock * info.channels));
     sf_count_t got;
     while ((got = sf.sf_readf_float(f, frames.data(), kBlock)) > 0) block(frames.data(), static_cast<std::size_t>(got));
     const bool read = sf.sf_error(f) == SF_ERR_NO_ERROR;
-    if (!read) *why = std::string("cannot be read: ") + sf.sf_strerror(f);
+    if (!read) *why = (polish_ ? "błąd odczytu (" : "cannot be read: ") + std::string(sf.sf_strerror(f)) + (polish_ ? ")" : "");
     sf.sf_close(f);
     return read;
 }

@@ -27,12 +27,33 @@ bool available(std::string *why);
 // Whether a sound of this many frames can be written; if not, why.
 bool fits(long long frames, bool float32, std::string *why);
 
-// Reads a sound file that libsndfile opens (WAV, FLAC, RF64 and the rest;
-// "-" is standard input) in blocks: begin() is told its rate and channels,
-// then block() its frames, interleaved, as float. False, with why, when it
-// cannot be opened or read.
-bool read_sound(const char *path, const std::function<void(long rate, int channels)> &begin,
-                const std::function<void(const float *frames, std::size_t count)> &block, std::string *why);
+// A sound file that libsndfile opens (WAV, RF64, FLAC, MP3, Ogg and the
+// rest; "-" is standard input), read from its first frame as often as
+// asked. A pipe is copied to a temporary file (deleted at once) first, so
+// that any format reads from it as from a file.
+class SoundFile {
+public:
+    SoundFile() = default;
+    ~SoundFile();
+    SoundFile(const SoundFile &) = delete;
+    SoundFile &operator=(const SoundFile &) = delete;
+
+    // False, with why in Polish or English, when it cannot be opened.
+    bool open(const char *path, bool polish, std::string *why);
+    long rate() const { return rate_; }
+    int channels() const { return channels_; }
+    // Every frame from the first, interleaved, as float, to block, in
+    // blocks; false, with why, when it cannot be read.
+    bool play(const std::function<void(const float *frames, std::size_t count)> &block, std::string *why);
+
+private:
+    int fd_ = -1;
+    bool own_ = false;   // fd_ is ours to close
+    long long start_ = 0;  // where the sound starts in fd_
+    long rate_ = 0;
+    int channels_ = 0;
+    bool polish_ = true;
+};
 
 struct Stream;
 
