@@ -13,7 +13,7 @@
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-constexpr double kSurveySeconds = 0.3;  // the survey's blocks: at least this long
+constexpr double kSurveySeconds = 0.15;  // the survey's blocks: at least this long
 constexpr double kSilent = 1e-4;        // a loudest block's RMS below this (-80 dBFS) is silence
 constexpr double kLoud = 1e-3;          // a frame's tone within 30 dB of its loudest frame's sounds
 constexpr double kToneShare = 0.3;      // less of the sounding frames' energy at the tone than this is noise
@@ -21,7 +21,7 @@ constexpr double kMaxCents = 50;        // farther than this from every a : b is
 constexpr double kClearly = 2.0 / 3;    // the nearest a : b must be at most this share of the next's cents
 constexpr double kCycles = 8;           // a frame holds this many periods of the lower tone
 constexpr double kLeastFrame = 0.02;    // and at least this many seconds
-constexpr double kFarEnough = 1e-4;     // a frame's phase error, in radians, worth a second measure
+constexpr double kFarEnough = 1e-4;     // an uneven frame's phase error, in radians, worth a second measure
 
 double wrap(double ph) { return ph - 2 * kPi * std::floor((ph + kPi) / (2 * kPi)); }
 
@@ -187,36 +187,40 @@ class Measure {
 public:
     Measure(int channels, const double omega[2], const double mean[2], int length)
         : channels_(channels), length_(length), hop_(length / 2), window_(hann_window(static_cast<std::size_t>(length))) {
-        for (int c = 0; c < 2; ++c) turn_[c] = std::polar(1.0, -omega[c]), mean_[c] = mean[c];
+        for (int c = 0; c < 2; ++c) turn_[2 * c] = std::cos(omega[c]), turn_[2 * c + 1] = -std::sin(omega[c]), mean_[c] = mean[c];
     }
     void add(const float *frames, std::size_t count) {
-        for (std::size_t i = 0; i < count; ++i, ++n_) {
-            const long long k1 = n_ / hop_;  // the frame that starts in this hop
-            const int at1 = static_cast<int>(n_ - k1 * hop_);
-            const int s1 = static_cast<int>(k1 & 1), s0 = 1 - s1;
-            const bool done = k1 > 0 && at1 + hop_ == length_ - 1;  // frame k1 - 1 ends here
-            for (int c = 0; c < 2; ++c) {
-                const double x = frames[i * static_cast<std::size_t>(channels_) + static_cast<std::size_t>(c)] - mean_[c];
-                std::complex<double> &at = at_[c];
-                if (at1 == 0) frame_[s1].z[c] = 0, frame_[s1].energy[c] = 0;
-                // This frame, at at1, and the one before it, at at1 + hop, if any.
-                const double w1 = window_[static_cast<std::size_t>(at1)] * x;
-                frame_[s1].z[c] += std::complex<double>(w1 * at.real(), w1 * at.imag());
-                frame_[s1].energy[c] += w1 * w1;
-                if (k1 > 0) {
-                    const double w0 = window_[static_cast<std::size_t>(at1 + hop_)] * x;
-                    frame_[s0].z[c] += std::complex<double>(w0 * at.real(), w0 * at.imag());
-                    frame_[s0].energy[c] += w0 * w0;
-                }
-                // (by hand: std::complex's product checks for infinities)
-                const std::complex<double> &t = turn_[c];
-                const double re = at.real() * t.real() - at.imag() * t.imag();
-                const double im = at.real() * t.imag() + at.imag() * t.real();
-                at = {re, im};
-                if (at1 == 0) at /= std::abs(at);
+        const std::size_t width = static_cast<std::size_t>(channels_);
+        const double *window = window_.data();
+        // The state in plain locals, so that it stays in registers: the
+        // frame that started in this hop (new), and the one before (old).
+        Sums nw = new_, od = old_;
+        double re0 = at_[0], im0 = at_[1], re1 = at_[2], im1 = at_[3];
+        const double tr0 = turn_[0], ti0 = turn_[1], tr1 = turn_[2], ti1 = turn_[3], m0 = mean_[0], m1 = mean_[1];
+        for (std::size_t i = 0; i < count; ++i) {
+            if (at1_ == 0 && k1_ > 0) od = nw, nw = Sums{};
+            const double w1 = window[at1_], w0 = k1_ > 0 ? window[at1_ + hop_] : 0;
+            const double x = frames[i * width] - m0, y = frames[i * width + 1] - m1;
+            const double x1 = w1 * x, x0 = w0 * x, y1 = w1 * y, y0 = w0 * y;
+            nw.r0 += x1 * re0, nw.i0 += x1 * im0, nw.e0 += x1 * x1;
+            nw.r1 += y1 * re1, nw.i1 += y1 * im1, nw.e1 += y1 * y1;
+            od.r0 += x0 * re0, od.i0 += x0 * im0, od.e0 += x0 * x0;
+            od.r1 += y0 * re1, od.i1 += y0 * im1, od.e1 += y0 * y0;
+            // e^{-i omega n}, turned a sample, its length kept at 1.
+            double a0 = re0 * tr0 - im0 * ti0, b0 = re0 * ti0 + im0 * tr0;
+            double a1 = re1 * tr1 - im1 * ti1, b1 = re1 * ti1 + im1 * tr1;
+            if (at1_ == 0) {
+                const double n0 = 1 / std::sqrt(a0 * a0 + b0 * b0), n1 = 1 / std::sqrt(a1 * a1 + b1 * b1);
+                a0 *= n0, b0 *= n0, a1 *= n1, b1 *= n1;
             }
-            if (done) frames_.push_back(frame_[s0]);
+            re0 = a0, im0 = b0, re1 = a1, im1 = b1;
+            if (++at1_ == hop_) {
+                if (k1_ > 0) frames_.push_back(Frame{{{od.r0, od.i0}, {od.r1, od.i1}}, {od.e0, od.e1}});  // the old frame ends here
+                at1_ = 0, ++k1_;
+            }
         }
+        new_ = nw, old_ = od;
+        at_[0] = re0, at_[1] = im0, at_[2] = re1, at_[3] = im1;
     }
     const std::vector<Frame> &frames() const { return frames_; }
     int hop() const { return hop_; }
@@ -224,10 +228,14 @@ public:
 private:
     int channels_, length_, hop_;
     std::vector<double> window_;
-    std::complex<double> turn_[2], at_[2] = {{1, 0}, {1, 0}};
+    struct Sums {
+        double r0 = 0, i0 = 0, e0 = 0, r1 = 0, i1 = 0, e1 = 0;  // left, right: the tone's sum, and the energy
+    };
+    double turn_[4], at_[4] = {1, 0, 1, 0};  // e^{-i omega} and e^{-i omega n}, left and right
     double mean_[2];
-    Frame frame_[2] = {};
-    long long n_ = 0;
+    Sums new_, old_;
+    long long k1_ = 0;  // the frame that starts in this hop
+    int at1_ = 0;       // how far into it
     std::vector<Frame> frames_;
 };
 
@@ -237,6 +245,7 @@ private:
 struct Lines {
     NoReading why = NoReading::None;
     double slope[2] = {0, 0}, intercept[2] = {0, 0};
+    bool uneven = false;  // some frames left out, or a tone's energy uneven over those fitted
 };
 
 Lines fit(const Measure &m, int length) {
@@ -274,6 +283,7 @@ Lines fit(const Measure &m, int length) {
         out.why = NoReading::NotTogether;
         return out;
     }
+    out.uneven = both.size() < n;
     const double hop = m.hop();
     for (int c = 0; c < 2; ++c) {
         // The step a hop from the frames next to each other, so that the
@@ -284,7 +294,7 @@ Lines fit(const Measure &m, int length) {
         const double step = std::abs(steps) > 0 ? std::arg(steps) : 0;
         // A line weighted by the tone's energy, about the weighted means.
         std::vector<double> ph(both.size());
-        double sw0 = 0, sx = 0, sy = 0;
+        double sw0 = 0, sx = 0, sy = 0, least = 1e300, most = 0;
         for (std::size_t i = 0; i < both.size(); ++i) {
             const double raw = std::arg(f[both[i]].z[c]);
             if (i == 0) {
@@ -295,7 +305,9 @@ Lines fit(const Measure &m, int length) {
             }
             const double w = std::norm(f[both[i]].z[c]), x = static_cast<double>(both[i]) * hop + 0.5 * (length - 1);
             sw0 += w, sx += w * x, sy += w * ph[i];
+            least = std::min(least, w), most = std::max(most, w);
         }
+        if (least < 0.5 * most) out.uneven = true;
         const double mx = sx / sw0, my = sy / sw0;
         double sxx = 0, sxy = 0;
         for (std::size_t i = 0; i < both.size(); ++i) {
@@ -376,10 +388,11 @@ Reading listen(long rate, int channels, const Take &take, bool newest) {
             r.why = lines.why;
             return r;
         }
-        // Off by this much, a frame where a tone starts or stops would give
-        // its phase at its loud part's centre rather than its own: measure
-        // again at the line's frequency.
-        if (pass == 1 || std::max(std::fabs(lines.slope[0]), std::fabs(lines.slope[1])) * len / 4 < kFarEnough) break;
+        // Off by this much, a frame where a tone starts, stops or fades would
+        // give its phase at its loud part's centre rather than its own:
+        // measure again at the line's frequency.
+        const double off = std::max(std::fabs(lines.slope[0]), std::fabs(lines.slope[1])) * len / 4;
+        if (pass == 1 || !lines.uneven || off < kFarEnough) break;
         omega[0] += lines.slope[0], omega[1] += lines.slope[1];
     }
     // Each tone's exact frequency, and its phase at the first sample.

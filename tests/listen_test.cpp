@@ -298,7 +298,6 @@ TEST(Listen, TakesAsTheyAreRecorded) {
     for (const Recorded &take : takes) {
         const Reading r = read_all(record(take), take.rate);
         expect_reads(take, r, &worst_phase, &worst_cents);
-        std::printf("  %-50s %.3f degree, %.4f cent\n", take.what, off_curve(take.a, take.b, take.invert_right ? take.phi - 180.0 * take.a / take.b : take.phi, r.phi), r.cents - take.cents);
     }
     std::printf("recorded takes: the phase at most %.3f degree off, the detune %.4f cent\n", worst_phase, worst_cents);
 }
