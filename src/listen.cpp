@@ -186,7 +186,7 @@ struct Frame {
 class Measure {
 public:
     Measure(int channels, const double omega[2], const double mean[2], int length)
-        : channels_(channels), length_(length), hop_(length / 2), window_(hann_window(static_cast<std::size_t>(length))) {
+        : channels_(channels), hop_(length / 2), window_(hann_window(static_cast<std::size_t>(length))) {
         for (int c = 0; c < 2; ++c) turn_[2 * c] = std::cos(omega[c]), turn_[2 * c + 1] = -std::sin(omega[c]), mean_[c] = mean[c];
     }
     void add(const float *frames, std::size_t count) {
@@ -226,7 +226,7 @@ public:
     int hop() const { return hop_; }
 
 private:
-    int channels_, length_, hop_;
+    int channels_, hop_;
     std::vector<double> window_;
     struct Sums {
         double r0 = 0, i0 = 0, e0 = 0, r1 = 0, i1 = 0, e1 = 0;  // left, right: the tone's sum, and the energy

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "interval.h"
 #include "listen.h"
@@ -42,20 +43,23 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char *lissajous_interval(int polish) {
     return text.c_str();
 }
 
-// Live input read as a figure: the page copies up to kListenFrames of
-// stereo frames (interleaved left, right) to the buffer, then asks for the
-// reading, its phase at the newest sample, as JSON:
+// Live input read as a figure: the page asks for a buffer of frames frames
+// (a second at the context's rate, up to kListenFrames), copies that many
+// stereo frames to it (interleaved left, right), then asks for the reading,
+// its phase at the newest sample, as JSON:
 // {"ok":true,"a":3,"b":2,"p":37,"text":"a = 3, ..."} or {"ok":false,"text":"reason"}.
-constexpr int kListenFrames = 2 * 48000;
+constexpr int kListenFrames = 384000;
+std::vector<float> g_listened;
 
-extern "C" EMSCRIPTEN_KEEPALIVE float *lissajous_listen_buffer() {
-    static float frames[2 * kListenFrames];
-    return frames;
+extern "C" EMSCRIPTEN_KEEPALIVE float *lissajous_listen_buffer(int frames) {
+    g_listened.resize(2 * static_cast<std::size_t>(std::clamp(frames, 0, kListenFrames)));
+    return g_listened.data();
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char *lissajous_listen(int rate, int frames, int polish) {
     static std::string json;
-    const Reading r = listen(lissajous_listen_buffer(), static_cast<std::size_t>(std::min(frames, kListenFrames)), rate, 2, true);
+    const std::size_t count = std::min(static_cast<std::size_t>(std::max(frames, 0)), g_listened.size() / 2);
+    const Reading r = listen(g_listened.data(), count, rate, 2, true);
     if (r.ok())
         json = "{\"ok\":true,\"a\":" + std::to_string(r.a) + ",\"b\":" + std::to_string(r.b) +
                ",\"p\":" + std::to_string(r.fi_st) + ",\"text\":\"" + reading_text(r, polish != 0) + "\"}";

@@ -25,6 +25,17 @@
   var running = false;  // the program's window is open: its state can be read
   var large = document.getElementById('now');
 
+  // The status (for screen readers) is kept as a function of the language,
+  // so that a switch says it again in the new one.
+  var said = null;
+  function say(text) {
+    said = text;
+    status.textContent = text();
+  }
+  // A notice shown where the state's large text stands (a reading, a
+  // refusal), until the next key; null: the state.
+  var notice = null;
+
   // The state a link asks for; a value that is not a whole number keeps
   // the start's, one out of range stops at the limit.
   function fragmentState() {
@@ -45,12 +56,13 @@
     return 'a = ' + s.a + ', b = ' + s.b + ', fi_st = ' + s.p + '; ' + UTF8ToString(Module._lissajous_interval(polish()));
   }
 
-  // The large text breaks between its parts, never within "a = 5,".
+  // The large text breaks between its parts (after ", " and "; "), never
+  // within "a = 5,".
   function showLarge(text) {
     large.textContent = '';
-    text.replace(/; /, ', ').split(', ').forEach(function (part, i, parts) {
+    text.replace(/([,;]) /g, '$1\n').split('\n').forEach(function (part, i, parts) {
       var span = document.createElement('span');
-      span.textContent = part + (i === parts.length - 1 ? '' : i === parts.length - 2 ? ';' : ',');
+      span.textContent = part;
       if (i < parts.length - 1) span.style.whiteSpace = 'nowrap';
       if (i) large.appendChild(document.createTextNode(' '));
       large.appendChild(span);
@@ -91,6 +103,7 @@
     '  constructor(options) {\n' +
     '    super();\n' +
     '    var o = options.processorOptions, player = this.player = makePlayer(o.bytes, sampleRate, o.state), self = this;\n' +
+    '    if (o.quiet) player.receive(null);\n' +
     '    this.told = 0;\n' +
     '    this.port.onmessage = function (e) { ++self.told; player.receive(e.data); };\n' +
     '  }\n' +
@@ -106,14 +119,14 @@
   // state s, fading in. Resolves to a function that tells it a state, or null
   // for off. silent() is called when an off has become silence, unless a
   // state was told after that off: its silence is not the last off's.
-  function startPlayer(ctx, s, silent) {
+  function startPlayer(ctx, s, silent, quiet) {
     var bytes = playerBytes(), told = 0;
     var loaded = ctx.audioWorklet
       ? ctx.audioWorklet.addModule('data:text/javascript,' + encodeURIComponent(WORKLET))
       : Promise.reject(new Error('no worklets'));
     return loaded.then(function () {
       var node = new AudioWorkletNode(ctx, 'lissajous-figure', {
-        numberOfInputs: 0, outputChannelCount: [2], processorOptions: { bytes: bytes, state: s } });
+        numberOfInputs: 0, outputChannelCount: [2], processorOptions: { bytes: bytes, state: s, quiet: quiet } });
       node.port.onmessage = function (e) { if (e.data === told) silent(); };  // e.data: the states it had then
       sound.kind = 'worklet';
       return { node: node, tell: function (state) { ++told; node.port.postMessage(state); } };
@@ -121,6 +134,7 @@
       // Its blocks play a while after they are made: silence is told once
       // the silent block's time has come.
       var node = ctx.createScriptProcessor(1024, 0, 2), player = makePlayer(bytes, ctx.sampleRate, s), quietAt = 0, quietTold = 0;
+      if (quiet) player.receive(null);
       node.onaudioprocess = function (e) {
         var out = e.outputBuffer;
         if (player.render(out.getChannelData(0), out.getChannelData(1))) quietAt = e.playbackTime + out.duration, quietTold = told;
@@ -147,24 +161,25 @@
     if (!sound.voice || text === sound.shown) return;
     sound.shown = text;
     sound.voice = state();
-    tell(sound.voice);
+    if (!input.stream) tell(sound.voice);  // while listening it is paused, and sounds this state after
   }
 
   function soundOn() {
     var s = state();
-    if (!sound.context) {
-      var ctx = new (window.AudioContext || window.webkitAudioContext)();
-      sound.context = ctx;
+    if (!sound.ready) {
+      // The context may be the input's, made first.
+      var ctx = sound.context || (sound.context = new (window.AudioContext || window.webkitAudioContext)());
       // Off has faded to silence: the context sleeps, so that a page
-      // waiting for a key uses no CPU for sound either. Only the silence of
-      // the last off counts (the player's): a press since then has its own.
-      sound.ready = startPlayer(ctx, s, function () { if (!sound.voice) ctx.suspend(); });
+      // waiting for a key uses no CPU for sound either (but not while it
+      // listens to the input). Only the silence of the last off counts (the
+      // player's): a press since then has its own.
+      sound.ready = startPlayer(ctx, s, function () { if (!sound.voice && !input.stream) ctx.suspend(); }, !!input.stream);
       sound.ready.catch(function () {  // no player at all: the key cannot sound
         soundKey.disabled = true;
         soundKey.setAttribute('aria-pressed', 'false');
         sound.voice = null;
       });
-    } else {
+    } else if (!input.stream) {  // while listening, the page's own sound waits for its end
       tell(s);
     }
     sound.shown = describe(s);
@@ -194,14 +209,17 @@
   // it stops, releases the microphone and takes the program to the state
   // read last.
   var input = { stream: null, node: null, source: null, frames: null, filled: 0, rate: 0, timer: 0, drawing: 0,
-    reading: null, frame: null, ground: null, glow: null, last: 0, drawn: 0 };
+    reading: null, frame: null, ground: null, glow: null, last: 0, drawn: 0,
+    asked: 0,             // requests for the microphone so far: only the newest's answer is listened to
+    channelsKnown: false, // the stream's channels are known to be two or more
+    history: [], text: '' };
   var INPUT_SECONDS = 1;          // the reading and the scale are of the last second
   var SQUARE = { x: 160, y: 80, side: 321 };
   var inputKey = document.getElementById('input');
   var INPUT_WORKLET = 'registerProcessor("lissajous-input", class extends AudioWorkletProcessor {\n' +
     '  process(inputs) {\n' +
     '    var i = inputs[0];\n' +
-    '    if (i.length) this.port.postMessage([i[0].slice(), (i[1] || i[0]).slice()]);\n' +
+    '    if (i.length) this.port.postMessage([i[0].slice(), (i[1] || i[0]).slice(), i.length]);\n' +
     '    return true;\n' +
     '  }\n' +
     '});\n';
@@ -230,10 +248,29 @@
   function readInput() {
     var frames = lastFrames(input.rate * INPUT_SECONDS), count = frames.length / 2;
     if (!count) return;
-    Module.HEAPF32.set(frames, Module._lissajous_listen_buffer() >> 2);
+    var at = Module._lissajous_listen_buffer(count);  // sized for count: read HEAPF32 after it
+    Module.HEAPF32.set(frames, at >> 2);
     var r = JSON.parse(UTF8ToString(Module._lissajous_listen(input.rate, count, polish())));
     if (r.ok) input.reading = r;
-    status.textContent = r.text;
+    // The last three readings: the state is taken only from one that held.
+    input.history.push(r.ok ? r.a + ',' + r.b + ',' + r.p : '');
+    if (input.history.length > 3) input.history.shift();
+    input.text = r.text;
+    say(function () { return input.text; });
+    show(function () { return input.text; });
+    large.classList.toggle('unsettled', !settled());  // in italics until it holds
+  }
+
+  // Shows a notice in the large text (and with it in the status).
+  function show(text) {
+    notice = text;
+    if (running) shownState();
+  }
+
+  // The reading has held when the last three were the same state.
+  function settled() {
+    var h = input.history;
+    return h.length === 3 && h[0] !== '' && h[0] === h[1] && h[1] === h[2];
   }
 
   // The program's frame with its curve's square cleared to the axes alone:
@@ -300,7 +337,10 @@
     canvas.getContext('2d').putImageData(picture, 0, 0);
   }
 
-  function inputOff(goTo) {
+  // Stops listening. With settle, the program goes to the state read, by its
+  // own keys, if the reading held; otherwise it stays as it was, and says so.
+  function inputOff(settle) {
+    ++input.asked;  // an answer still to come is let go
     if (!input.stream) return;
     input.stream.getTracks().forEach(function (t) { t.stop(); });
     if (input.source) input.source.disconnect();
@@ -309,40 +349,55 @@
     cancelAnimationFrame(input.drawing);
     input.stream = input.source = input.node = null;
     inputKey.setAttribute('aria-pressed', 'false');
+    large.classList.remove('unsettled');
     soundPause(false);
-    // The program in the last state read, by its own keys; its exact frame
-    // (over the scope) follows, and with it its name and link.
+    if (!sound.voice && sound.context) sound.context.suspend();  // nothing sounds: the context sleeps
+    // The program's exact frame over the scope; in the state read, its name
+    // and link follow.
     var r = input.reading;
     canvas.getContext('2d').putImageData(input.frame, 0, 0);
-    if (r) {
+    if (settle === false) return;
+    if (r && settled()) {
+      notice = null;
       Module._lissajous_go_to(r.a, r.b, r.p);
       Module.bgi.resume();
+    } else {
+      say(function () { return T('notSettled'); });
+      show(function () { return T('notSettled'); });
     }
   }
 
-  function inputRefused(why) {
+  function inputRefused(key) {
     inputKey.setAttribute('aria-pressed', 'false');
-    status.textContent = why;
+    say(function () { return T(key); });
+    show(function () { return T(key); });
   }
 
   function inputOn() {
-    var media = navigator.mediaDevices;
-    if (!media || !media.getUserMedia) return inputRefused(T('noMicrophone'));
+    var media = navigator.mediaDevices, mine = ++input.asked;
+    if (!media || !media.getUserMedia) return inputRefused('noMicrophone');
     inputKey.setAttribute('aria-pressed', 'true');
     var ctx = sound.context || (sound.context = new (window.AudioContext || window.webkitAudioContext)());
     var resumed = ctx.resume();
     if (resumed && resumed.catch) resumed.catch(function () {});
     media.getUserMedia({ audio: { channelCount: 2, echoCancellation: false, noiseSuppression: false, autoGainControl: false } })
       .then(function (stream) {
-        if (inputKey.getAttribute('aria-pressed') !== 'true') {  // pressed again meanwhile
+        // Stopped, or asked again, meanwhile: this answer is not the one
+        // listened to, and its tracks end at once.
+        if (mine !== input.asked || input.stream) {
           stream.getTracks().forEach(function (t) { t.stop(); });
           return;
         }
+        // Two channels, as the settings say; where they do not say (WebKit),
+        // as the first block of samples shows.
         var track = stream.getAudioTracks()[0], settings = track && track.getSettings ? track.getSettings() : {};
-        if (!track || (settings.channelCount || 1) < 2) {
+        var count = settings.channelCount;
+        if (!track || (typeof count === 'number' && count < 2)) {
           stream.getTracks().forEach(function (t) { t.stop(); });
-          return inputRefused(T('twoChannels'));
+          return inputRefused('twoChannels');
         }
+        input.channelsKnown = typeof count === 'number';
+        input.history = [];
         input.stream = stream;
         input.rate = ctx.sampleRate;
         input.frames = new Float32Array(2 * input.rate * INPUT_SECONDS);
@@ -352,16 +407,32 @@
         input.last = 0;
         soundPause(true);
         takeGround();
+        say(function () { return T('listening'); });
+        show(function () { return T('listening'); });
+        large.classList.add('unsettled');
         input.source = ctx.createMediaStreamSource(stream);
         var loaded = ctx.audioWorklet
           ? ctx.audioWorklet.addModule('data:text/javascript,' + encodeURIComponent(INPUT_WORKLET))
           : Promise.reject(new Error('no worklets'));
         return loaded.then(function () {
+          // 'max': the blocks have the source's own channels, so that one
+          // channel is seen as one.
           var node = new AudioWorkletNode(ctx, 'lissajous-input', {
-            numberOfInputs: 1, numberOfOutputs: 0, channelCount: 2, channelCountMode: 'explicit' });
-          node.port.onmessage = function (e) { keep(e.data[0], e.data[1]); };
+            numberOfInputs: 1, numberOfOutputs: 0, channelCount: 2, channelCountMode: 'max' });
+          node.port.onmessage = function (e) {
+            if (!input.stream || mine !== input.asked) return;
+            if (!input.channelsKnown) {
+              if (e.data[2] < 2) {
+                inputOff(false);
+                return inputRefused('twoChannels');
+              }
+              input.channelsKnown = true;
+            }
+            keep(e.data[0], e.data[1]);
+          };
           return node;
         }, function () {
+          input.channelsKnown = true;  // a script processor's blocks always have two
           var node = ctx.createScriptProcessor(1024, 2, 1), quiet = ctx.createGain();
           quiet.gain.value = 0;
           node.onaudioprocess = function (e) { keep(e.inputBuffer.getChannelData(0), e.inputBuffer.getChannelData(1)); };
@@ -369,19 +440,23 @@
           quiet.connect(ctx.destination);
           return node;
         }).then(function (node) {
-          if (!input.stream) return;
+          if (!input.stream || mine !== input.asked) return;
           input.node = node;
           input.source.connect(node);
           input.timer = setInterval(readInput, 250);
           input.drawing = requestAnimationFrame(drawScope);
         });
-      }, function () { inputRefused(T('noMicrophone')); });
+      }, function () { if (mine === input.asked) inputRefused('noMicrophone'); });
   }
 
   inputKey.addEventListener('click', function () {
     if (inputKey.getAttribute('aria-pressed') === 'true') {
-      if (input.stream) inputOff();
-      else inputKey.setAttribute('aria-pressed', 'false');  // still asking: the answer is let go
+      if (input.stream) {
+        inputOff();
+      } else {  // still asking: the answer is let go
+        ++input.asked;
+        inputKey.setAttribute('aria-pressed', 'false');
+      }
     } else {
       inputOn();
     }
@@ -442,7 +517,7 @@
       tell({ glide: 0 });
       tell(sound.voice);
     }
-    status.textContent = describe(state());
+    say(function () { return describe(state()); });
     link();
   }
 
@@ -514,7 +589,7 @@
     // A still picture gives no frames by itself: one every 40 ms all the same.
     film.timer = setInterval(function () { if (track.requestFrame) track.requestFrame(); }, 40);
     filmKey.setAttribute('aria-pressed', 'true');
-    status.textContent = T('recording');
+    say(function () { return T('recording'); });
   }
 
   function filmOff() {
@@ -523,7 +598,8 @@
     film.recorder.stop();
     film.recorder = null;
     filmKey.setAttribute('aria-pressed', 'false');
-    status.textContent = T('saved') + film.name;
+    var name = film.name;
+    say(function () { return T('saved') + name; });
   }
 
   if (!filmType()) {
@@ -538,7 +614,7 @@
   // "Opis": the shape in words, read into the status at once.
   var description = document.getElementById('description');
   document.getElementById('describe').addEventListener('click', function () {
-    status.textContent = description.textContent;
+    say(function () { return description.textContent; });
     canvas.focus();
   });
 
@@ -547,7 +623,7 @@
     var text = describe(state());
     canvas.setAttribute('aria-label', text);
     description.textContent = UTF8ToString(Module._lissajous_describe(polish()));
-    showLarge(text);
+    showLarge(notice ? notice() : text);
     return text;
   }
 
@@ -562,6 +638,8 @@
     languageKey.lastElementChild.setAttribute('lang', T('other'));
     if (filmKey.disabled) filmWhy.textContent = T('noFilm');
     if (running) shownState();
+    if (said) status.textContent = said();
+    if (input.stream && input.filled) readInput();  // the reading in the new language at once
   }
   languageKey.addEventListener('click', function () {
     lang = T('other');
@@ -663,7 +741,7 @@
     canvas: canvas,
     instantiateWasm: function (imports, receive) {
       if (typeof DecompressionStream === 'undefined') {  // the program cannot be unpacked
-        status.textContent = T('tooOld');
+        say(function () { return T('tooOld'); });
         return {};
       }
       var packed = Uint8Array.from(atob(PROGRAM), function (c) { return c.charCodeAt(0); });
@@ -705,12 +783,13 @@
         pendingMotion = false;
         motionOn();
       }
-      var s = state(), text = shownState();
+      if (afterKey && !input.stream) notice = null;  // a key: the state again where a notice stood
+      var text = shownState();
       follow(text);
       // While it moves by itself, the status and the link keep still (a
       // screen reader is not told every degree); they follow when it stops.
       if (afterKey && !motion.on) {
-        status.textContent = text;
+        if (!input.stream) say(function () { return describe(state()); });  // while listening it names the reading
         link();
       }
     },

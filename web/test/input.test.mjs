@@ -1,9 +1,12 @@
 // The page's input as an XY scope, in Chromium, its fake microphone playing
-// a WAV of the snapshot tool's (whole periods, so it loops with no seam):
-// the status names the reading within 4 s, the trace lies on the heard
-// curve, stopping leaves the program's exact frame of the state read and
-// ends the tracks, Escape ends only the listening, and a refusal or one
-// channel is a status, never an error.
+// 30 s of the snapshot tool's WAV (whole periods, so it loops with no seam):
+// the reading shows where the state's large text stands and in the status
+// within 4 s, the trace lies on the heard curve, stopping once the reading
+// has held leaves the program's exact frame of the state read and ends the
+// tracks, stopping before leaves the state as it was, Escape ends only the
+// listening, a refusal or one channel is a visible status, never an error;
+// a 192 kHz context, the input before the sound, quick presses, a track
+// that does not tell its channels, and the language switch.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
@@ -12,7 +15,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { Browser, KEYS, SNAPSHOT, headlessFrame, snapshotFrame, tap, waitForFrame } from './harness.mjs';
+import { Browser, KEYS, SNAPSHOT, char, headlessFrame, snapshotFrame, tap, waitForFrame } from './harness.mjs';
 
 const require = createRequire(import.meta.url);
 const AXE = require.resolve('axe-core/axe.min.js');
@@ -23,7 +26,7 @@ let browser, dir;
 before(async () => {
   dir = mkdtempSync(join(tmpdir(), 'lissajous-input-'));
   const wav = join(dir, 'take.wav');
-  execFileSync(SNAPSHOT, ['-a', '3', '-b', '2', '-p', '37', '--seconds', '2', '--rate', '44100', '-o', wav]);
+  execFileSync(SNAPSHOT, ['-a', '3', '-b', '2', '-p', '37', '--seconds', '30', '--rate', '44100', '-o', wav]);
   browser = await Browser.open({ more: ['--use-fake-ui-for-media-stream', '--use-fake-device-for-media-stream',
     `--use-file-for-fake-audio-capture=${wav}`] });
 });
@@ -32,11 +35,23 @@ after(async () => {
   rmSync(dir, { recursive: true, force: true });
 });
 
-const statusText = (page) => page.evaluate(() => document.querySelector('[role="status"]').textContent);
 const pressed = (page) => page.evaluate(() => document.getElementById('input').getAttribute('aria-pressed'));
+// The large text as it shows, and whether it shows at all.
+const largeText = (page) => page.evaluate(() => {
+  const now = document.getElementById('now'), box = now.getBoundingClientRect();
+  return box.width > 0 && box.height > 0 && getComputedStyle(now).visibility === 'visible' ? now.textContent : null;
+});
 
 async function waitForStatus(page, want, ms = DEADLINE_MS) {
   await page.waitForFunction((w) => document.querySelector('[role="status"]').textContent === w, { timeout: ms }, want);
+}
+
+// Until the reading has held (its large text no longer in italics).
+async function waitForHeld(page, want) {
+  await page.waitForFunction((w) => {
+    const now = document.getElementById('now');
+    return now.textContent === w && !now.classList.contains('unsettled');
+  }, { timeout: DEADLINE_MS }, want);
 }
 
 // Of the lit pixels in the curve's square (the trace, any shade of the
@@ -71,6 +86,9 @@ describe('the input as a scope', () => {
     const started = Date.now();
     await waitForStatus(page, HEARD);
     assert.ok(Date.now() - started < 4000 + 2000, `the reading took ${Date.now() - started} ms`);
+    // Where the state's large text stands, the reading, as it reads.
+    await waitForHeld(page, HEARD);
+    assert.equal(await largeText(page), HEARD);
     // The trace: on the curve of 3 : 2 at 37 degrees.
     const curve = Array.from(snapshotFrame(['-a', '3', '-b', '2', '-p', '37']));
     const end = Date.now() + DEADLINE_MS;
@@ -102,7 +120,7 @@ describe('the input as a scope', () => {
     const page = await browser.page();
     assert.ok(await waitForFrame(page, headlessFrame([])));
     await page.click('#input');
-    await waitForStatus(page, HEARD);
+    await waitForHeld(page, HEARD);
     await page.focus('#screen');
     await tap(page, KEYS.Escape);
     assert.equal(await pressed(page), 'false');
@@ -136,6 +154,7 @@ describe('the input as a scope', () => {
       await page.evaluate(stub);
       await page.click('#input');
       await waitForStatus(page, says);
+      assert.equal(await largeText(page), says, 'the refusal is not shown');
       assert.equal(await pressed(page), 'false');
       if (what === 'one channel')
         assert.deepEqual(await page.evaluate(() => stubbed.getTracks().map((t) => t.readyState)), ['ended']);
@@ -144,4 +163,132 @@ describe('the input as a scope', () => {
       await page.close();
     });
   }
+
+  test('stopped before the reading has held: the state stays as it was, and the page says so', async () => {
+    const page = await browser.page();
+    assert.ok(await waitForFrame(page, headlessFrame([])));
+    // Stopped at the first reading, from inside the page, so that no second one can come first.
+    await page.evaluate(() => {
+      const status = document.querySelector('[role="status"]');
+      new MutationObserver((_, watch) => {
+        if (!status.textContent.startsWith('a = ')) return;
+        watch.disconnect();
+        document.getElementById('input').click();
+      }).observe(status, { childList: true, characterData: true, subtree: true });
+    });
+    await page.click('#input');
+    await waitForStatus(page, 'odczyt się nie ustalił: stan bez zmian');
+    assert.equal(await pressed(page), 'false');
+    assert.equal(await largeText(page), 'odczyt się nie ustalił: stan bez zmian');
+    assert.ok(await waitForFrame(page, headlessFrame([])), 'the state changed');
+    assert.equal(await page.evaluate(() => location.hash), '');
+    // The next key shows the state again.
+    await page.focus('#screen');
+    await tap(page, KEYS.Up);
+    await page.waitForFunction(() => document.getElementById('now').textContent.startsWith('a = 4, b = 8'), { timeout: DEADLINE_MS });
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('a 192 kHz context reads, and the keys work after', async () => {
+    const page = await browser.page();
+    assert.ok(await waitForFrame(page, headlessFrame([])));
+    await page.evaluate(() => {
+      const Real = window.AudioContext;
+      window.AudioContext = class extends Real { constructor(o) { super({ ...(o || {}), sampleRate: 192000 }); } };
+    });
+    await page.click('#input');
+    await waitForHeld(page, HEARD);
+    assert.equal(await page.evaluate(() => Module.input.rate), 192000);
+    await page.click('#input');
+    assert.ok(await waitForFrame(page, snapshotFrame(['-a', '3', '-b', '2', '-p', '37'])));
+    await page.focus('#screen');
+    await tap(page, char('a'));
+    assert.ok(await waitForFrame(page, snapshotFrame(['-a', '3', '-b', '2', '-p', '38'])), 'the keys stopped');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  for (const refused of [false, true]) {
+    test(`the input${refused ? ' refused' : ''}, then the sound: the sound plays`, async () => {
+      const page = await browser.page();
+      assert.ok(await waitForFrame(page, headlessFrame([])));
+      if (refused)
+        await page.evaluate(() => { navigator.mediaDevices.getUserMedia = () => Promise.reject(new DOMException('no', 'NotAllowedError')); });
+      await page.click('#input');
+      if (refused) {
+        await waitForStatus(page, 'brak dostępu do mikrofonu');
+      } else {
+        await waitForHeld(page, HEARD);
+        await page.click('#input');
+        assert.equal(await pressed(page), 'false');
+      }
+      await page.click('#sound');
+      await page.waitForFunction(() => Module.sound.out && Module.sound.context.state === 'running', { timeout: DEADLINE_MS });
+      assert.equal(await page.evaluate(() => document.getElementById('sound').disabled), false);
+      assert.equal(await page.evaluate(() => document.getElementById('sound').getAttribute('aria-pressed')), 'true');
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+  }
+
+  test('on, off and on at once, then off: every track granted ends, late grants too', async () => {
+    const page = await browser.page();
+    assert.ok(await waitForFrame(page, headlessFrame([])));
+    // Every grant arrives 300 ms late, and is kept to be looked at.
+    await page.evaluate(() => {
+      const real = navigator.mediaDevices.getUserMedia.bind(navigator.mediaDevices);
+      window.granted = [];
+      navigator.mediaDevices.getUserMedia = (c) => real(c).then((s) => new Promise((done) => setTimeout(() => {
+        granted.push(s);
+        done(s);
+      }, 300)));
+    });
+    await page.evaluate(() => { const k = document.getElementById('input'); k.click(); k.click(); k.click(); });
+    assert.equal(await pressed(page), 'true');
+    await waitForHeld(page, HEARD);
+    await page.click('#input');
+    await page.waitForFunction(() => granted.length === 2, { timeout: DEADLINE_MS });
+    await page.waitForFunction(() => granted.every((s) => s.getTracks().every((t) => t.readyState === 'ended')),
+      { timeout: DEADLINE_MS });
+    // On and off before any answer: the late answer ends too.
+    await page.evaluate(() => { const k = document.getElementById('input'); k.click(); k.click(); });
+    await page.waitForFunction(() => granted.length === 3, { timeout: DEADLINE_MS });
+    await page.waitForFunction(() => granted[2].getTracks().every((t) => t.readyState === 'ended'), { timeout: DEADLINE_MS });
+    assert.equal(await pressed(page), 'false');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('a track whose settings give no channel count: its channels are counted from the stream', async () => {
+    const page = await browser.page();
+    assert.ok(await waitForFrame(page, headlessFrame([])));
+    await page.evaluate(() => {
+      const real = navigator.mediaDevices.getUserMedia.bind(navigator.mediaDevices);
+      navigator.mediaDevices.getUserMedia = (c) => real(c).then((s) => {
+        for (const t of s.getAudioTracks()) {
+          const settings = t.getSettings.bind(t);
+          t.getSettings = () => { const all = { ...settings() }; delete all.channelCount; return all; };
+        }
+        return s;
+      });
+    });
+    await page.click('#input');
+    await waitForHeld(page, HEARD);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('the language switched after a refusal: the refusal in the new language', async () => {
+    const page = await browser.page();
+    assert.ok(await waitForFrame(page, headlessFrame([])));
+    await page.evaluate(() => { navigator.mediaDevices.getUserMedia = () => Promise.reject(new DOMException('no', 'NotAllowedError')); });
+    await page.click('#input');
+    await waitForStatus(page, 'brak dostępu do mikrofonu');
+    await page.click('#language');
+    await waitForStatus(page, 'no access to the microphone');
+    assert.equal(await largeText(page), 'no access to the microphone');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
 });
