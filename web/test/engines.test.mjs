@@ -2,9 +2,10 @@
 // through puppeteer-core) and WebKit (WebKitGTK's WebDriver and its
 // MiniBrowser, under an X server of the test's own). In each: the first
 // frame, key steps equal to the native frames, the sound key, Escape, no
-// error.
+// error. In Firefox also the input, from a stereo source of the test's own
+// sound server. (WebKit's driver cannot grant the microphone.)
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
@@ -12,13 +13,14 @@ import { join } from 'node:path';
 import { after, describe, test } from 'node:test';
 import puppeteer from 'puppeteer-core';
 
-import { CAPTION, PAGE, PALETTE, equal, headlessFrame, snapshotFrame } from './harness.mjs';
+import { CAPTION, PAGE, PALETTE, SNAPSHOT, equal, headlessFrame, snapshotFrame } from './harness.mjs';
 
 const DEADLINE_MS = 60000;
 const FIREFOX = process.env.LISSAJOUS_FIREFOX || '/usr/bin/firefox-esr';
 const WEBDRIVER = process.env.LISSAJOUS_WEBKIT_DRIVER || '/usr/bin/WebKitWebDriver';
 const MINIBROWSER = process.env.LISSAJOUS_MINIBROWSER || '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 const PULSEAUDIO = '/usr/bin/pulseaudio';
+const PAPLAY = '/usr/bin/paplay', PACTL = '/usr/bin/pactl';
 
 // The canvas as colour indices, base64 (255 for any other colour); run in the page.
 const READ_CANVAS = `
@@ -65,25 +67,34 @@ process.on('exit', () => { for (const p of children) p.kill('SIGKILL'); });
 
 // A sound server of the test's own with a sink that plays to nowhere, for
 // a browser that plays only to a sound device (Firefox); the environment
-// that reaches it, or {} without PulseAudio.
-async function soundServer(dir) {
+// that reaches it, or {} without PulseAudio. With take, a WAV, the server's
+// default source is that WAV playing, in stereo: a microphone.
+async function soundServer(dir, take) {
   if (!existsSync(PULSEAUDIO)) return {};
   const socket = join(dir, 'native');
+  const own = { ...process.env, HOME: dir, XDG_RUNTIME_DIR: dir, PULSE_RUNTIME_PATH: dir };
   const server = spawn(PULSEAUDIO, ['-n', '--daemonize=no', '--exit-idle-time=-1', '--use-pid-file=no',
-    '--disable-shm=yes', '-L', 'module-null-sink sink_name=nowhere',
-    '-L', `module-native-protocol-unix socket=${socket} auth-anonymous=1`],
-  { stdio: 'ignore', env: { ...process.env, HOME: dir, XDG_RUNTIME_DIR: dir, PULSE_RUNTIME_PATH: dir } });
+    '--disable-shm=yes', '-L', 'module-null-sink sink_name=nowhere', '-L', 'module-null-sink sink_name=take',
+    '-L', `module-native-protocol-unix socket=${socket} auth-anonymous=1`], { stdio: 'ignore', env: own });
   children.push(server);
   await until('sound server', () => existsSync(socket));
+  const reach = { ...own, PULSE_SERVER: 'unix:' + socket };
+  execFileSync(PACTL, ['set-default-sink', 'nowhere'], { env: reach });
+  if (take) {
+    execFileSync(PACTL, ['set-default-source', 'take.monitor'], { env: reach });
+    children.push(spawn(PAPLAY, ['--device=take', take], { stdio: 'ignore', env: reach }));
+  }
   return { PULSE_SERVER: 'unix:' + socket, server };
 }
 
-// Firefox through puppeteer-core over WebDriver BiDi, with a sound server.
-async function firefox(url) {
+// Firefox through puppeteer-core over WebDriver BiDi, with a sound server
+// (and its microphone playing take, granted without asking).
+async function firefox(url, take) {
   const dir = mkdtempSync(join(tmpdir(), 'lissajous-firefox-'));
-  const { server, ...sound } = await soundServer(dir);
+  const { server, ...sound } = await soundServer(dir, take);
   const browser = await puppeteer.launch({ browser: 'firefox', executablePath: FIREFOX, headless: true,
-    userDataDir: join(dir, 'profile'), protocolTimeout: DEADLINE_MS, env: { ...process.env, ...sound } });
+    userDataDir: join(dir, 'profile'), protocolTimeout: DEADLINE_MS, env: { ...process.env, ...sound },
+    extraPrefsFirefox: take ? { 'media.navigator.permission.disabled': true, 'media.navigator.streams.fake': false } : {} });
   const page = await browser.newPage();
   await page.goto(url, { waitUntil: 'load', timeout: DEADLINE_MS });
   const names = { Up: 'ArrowUp', Down: 'ArrowDown', Left: 'ArrowLeft', Right: 'ArrowRight', Escape: 'Escape', Shift: 'Shift',
@@ -230,3 +241,33 @@ for (const e of ENGINES) {
     });
   });
 }
+
+describe('the input in Firefox', () => {
+  const there = existsSync(FIREFOX) && existsSync(PAPLAY) && existsSync(PACTL);
+  test('a stereo source reads as the state, shown where the state stands; stopped, the state read', { skip: !there && 'Firefox or PulseAudio is not installed' }, async () => {
+    const dir = mkdtempSync(join(tmpdir(), 'lissajous-take-'));
+    const take = join(dir, 'take.wav');
+    execFileSync(SNAPSHOT, ['-a', '3', '-b', '2', '-p', '37', '--seconds', '60', '-o', take]);
+    const server = await serve();
+    servers.push(server);
+    const engine = await firefox(`http://127.0.0.1:${server.address().port}/lissajous.html#lang=en`, take);
+    const heard = 'a = 3, b = 2, fi_st = 37; 3:2 perfect fifth';
+    try {
+      await until('caption', async () => (await engine.run('return document.title')) === CAPTION);
+      assert.ok(await showsFrame(engine, headlessFrame([])));
+      await engine.run("document.getElementById('input').focus()");
+      await engine.keys(['Enter']);
+      await until('the reading held', () => engine.run(`const now = document.getElementById('now');
+        return now.textContent === ${JSON.stringify(heard)} && !now.classList.contains('unsettled')`));
+      assert.equal(await engine.run("return document.querySelector('[role=status]').textContent"), heard);
+      await engine.run("window.tracks = Module.input.stream.getTracks(); document.getElementById('input').focus()");
+      await engine.keys(['Enter']);
+      assert.ok(await showsFrame(engine, snapshotFrame(['-a', '3', '-b', '2', '-p', '37'])), 'not the frame of the state read');
+      assert.deepEqual(await engine.run('return tracks.map((t) => t.readyState)'), ['ended']);
+      assert.deepEqual(await engine.run('return window.__errors'), []);
+    } finally {
+      await engine.close();
+      rmSync(dir, { recursive: true, force: true });
+    }
+  });
+});
