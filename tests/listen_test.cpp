@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "listen.h"
@@ -247,53 +248,39 @@ void expect_reads(const Recorded &t, const Reading &r, double *worst_phase = nul
 // every frame had its full weight: each within 1 degree (2 for harmonics and
 // clipping) and 0.2 cent.
 TEST(Listen, TakesAsTheyAreRecorded) {
-    Recorded takes[] = {
-        {"0.1 s of silence first", 3, 2, 37},
-        {"0.3 s of silence first", 3, 2, 37},
-        {"0.1 s of -60 dB noise first", 3, 2, 37},
-        {"1 s of silence at the end", 3, 2, 37},
-        {"+5 cents after 0.1 s of silence", 3, 2, 37, 5},
-        {"5:4 with 0.3 s of silence and a 0.8 s fade-out", 5, 4, 64},
-        {"0.5 s of the recorder's noise, then the tones", 3, 2, 37},
-        {"1 s of -60 dB noise each side", 2, 3, 140},
-        {"square waves", 3, 2, 37},
-        {"triangle waves", 4, 3, 100},
-        {"sawtooth waves", 1, 2, 60},
-        {"a clock 0.03 % off", 3, 2, 37},
-        {"two generators 3 cents apart", 3, 2, 37, 3},
-        {"50 Hz hum at -10 dB, and DC", 3, 2, 37},
-        {"the right 30 dB below the left", 5, 3, 20},
-        {"the right inverted", 3, 2, 37},
-        {"hard clipping", 3, 2, 37},
-        {"overdrive", 3, 2, 37},
-        {"a clock drifting 0.05 % over the take", 3, 2, 37},
-        {"8-bit mu-law at 8 kHz", 3, 2, 37},
-        {"192 kHz", 7, 4, 200},
-        {"two tuning forks in a room's noise", 3, 2, 37},
+    using More = void (*)(Recorded &);  // what the take holds beyond its tones
+    const std::pair<Recorded, More> rows[] = {
+        {{"0.1 s of silence first", 3, 2, 37}, [](Recorded &t) { t.before = 0.1; }},
+        {{"0.3 s of silence first", 3, 2, 37}, [](Recorded &t) { t.before = 0.3; }},
+        {{"0.1 s of -60 dB noise first", 3, 2, 37}, [](Recorded &t) { t.before = 0.1, t.floor = 0.001; }},
+        {{"1 s of silence at the end", 3, 2, 37}, [](Recorded &t) { t.after = 1; }},
+        {{"+5 cents after 0.1 s of silence", 3, 2, 37, 5}, [](Recorded &t) { t.before = 0.1; }},
+        {{"5:4 with 0.3 s of silence and a 0.8 s fade-out", 5, 4, 64},
+         [](Recorded &t) { t.before = 0.3, t.seconds = 3.3, t.fade = 0.8; }},
+        {{"0.5 s of the recorder's noise, then the tones", 3, 2, 37},
+         [](Recorded &t) { t.before = 0.5, t.seconds = 2.5, t.floor = 0.0003; }},
+        {{"1 s of -60 dB noise each side", 2, 3, 140}, [](Recorded &t) { t.before = 1, t.after = 1, t.floor = 0.001; }},
+        {{"square waves", 3, 2, 37}, [](Recorded &t) { t.wave = 'q', t.tolerance = 2; }},
+        {{"triangle waves", 4, 3, 100}, [](Recorded &t) { t.wave = 't', t.tolerance = 2; }},
+        {{"sawtooth waves", 1, 2, 60}, [](Recorded &t) { t.wave = 'w', t.tolerance = 2; }},
+        {{"a clock 0.03 % off", 3, 2, 37}, [](Recorded &t) { t.clock = 0.0003; }},
+        {{"two generators 3 cents apart", 3, 2, 37, 3}, [](Recorded &) {}},
+        {{"50 Hz hum at -10 dB, and DC", 3, 2, 37}, [](Recorded &t) { t.hum = 0.5 * std::pow(10, -10.0 / 20), t.dc = 0.1; }},
+        {{"the right 30 dB below the left", 5, 3, 20}, [](Recorded &t) { t.right_gain = 0.5 * std::pow(10, -30.0 / 20); }},
+        {{"the right inverted", 3, 2, 37}, [](Recorded &t) { t.invert_right = true; }},
+        {{"hard clipping", 3, 2, 37}, [](Recorded &t) { t.clip = 0.6, t.before = 0.2, t.tolerance = 2; }},
+        {{"overdrive", 3, 2, 37}, [](Recorded &t) { t.drive = 4, t.tolerance = 2; }},
+        {{"a clock drifting 0.05 % over the take", 3, 2, 37}, [](Recorded &t) { t.drift = 0.0005, t.before = 0.2; }},
+        {{"8-bit mu-law at 8 kHz", 3, 2, 37}, [](Recorded &t) { t.rate = 8000, t.mu_law = true, t.before = 0.3; }},
+        {{"192 kHz", 7, 4, 200}, [](Recorded &t) { t.rate = 192000, t.before = 0.2; }},
+        {{"two tuning forks in a room's noise", 3, 2, 37},
+         [](Recorded &t) { t.wave = 'f', t.f0 = 146.7, t.seconds = 4, t.before = 0.4, t.floor = 0.002; }},
     };
-    Recorded *t = takes;
-    (t++)->before = 0.1;
-    (t++)->before = 0.3;
-    t->before = 0.1, (t++)->floor = 0.001;
-    (t++)->after = 1;
-    (t++)->before = 0.1;
-    t->before = 0.3, t->seconds = 3.3, (t++)->fade = 0.8;
-    t->before = 0.5, t->seconds = 2.5, (t++)->floor = 0.0003;
-    t->before = 1, t->after = 1, (t++)->floor = 0.001;
-    t->wave = 'q', (t++)->tolerance = 2;
-    t->wave = 't', (t++)->tolerance = 2;
-    t->wave = 'w', (t++)->tolerance = 2;
-    (t++)->clock = 0.0003;
-    ++t;
-    t->hum = 0.5 * std::pow(10, -10.0 / 20), (t++)->dc = 0.1;
-    (t++)->right_gain = 0.5 * std::pow(10, -30.0 / 20);
-    (t++)->invert_right = true;
-    t->clip = 0.6, t->before = 0.2, (t++)->tolerance = 2;
-    t->drive = 4, (t++)->tolerance = 2;
-    t->drift = 0.0005, (t++)->before = 0.2;
-    t->rate = 8000, t->mu_law = true, (t++)->before = 0.3;
-    t->rate = 192000, (t++)->before = 0.2;
-    t->wave = 'f', t->f0 = 146.7, t->seconds = 4, t->before = 0.4, (t++)->floor = 0.002;
+    std::vector<Recorded> takes;
+    for (const auto &[take, more] : rows) {
+        takes.push_back(take);
+        more(takes.back());
+    }
     double worst_phase = 0, worst_cents = 0;
     for (const Recorded &take : takes) {
         const Reading r = read_all(record(take), take.rate);

@@ -46,6 +46,21 @@ async function waitForStatus(page, want, ms = DEADLINE_MS) {
   await page.waitForFunction((w) => document.querySelector('[role="status"]').textContent === w, { timeout: ms }, want);
 }
 
+// Run in the page: the microphone refused.
+const REFUSE = () => { navigator.mediaDevices.getUserMedia = () => Promise.reject(new DOMException('no', 'NotAllowedError')); };
+// Run in the page: every track granted reports its settings with channelCount as given (undefined: none).
+const CHANNELS = (count) => {
+  const real = navigator.mediaDevices.getUserMedia.bind(navigator.mediaDevices);
+  navigator.mediaDevices.getUserMedia = (c) => real(c).then((s) => {
+    for (const t of s.getAudioTracks()) {
+      const settings = t.getSettings.bind(t);
+      t.getSettings = () => { const all = { ...settings(), channelCount: count }; if (count === undefined) delete all.channelCount; return all; };
+    }
+    window.stubbed = s;
+    return s;
+  });
+};
+
 // Until the reading has held (its large text no longer in italics).
 async function waitForHeld(page, want) {
   await page.waitForFunction((w) => {
@@ -133,25 +148,13 @@ describe('the input as a scope', () => {
   });
 
   for (const { what, stub, says } of [
-    { what: 'no permission', says: 'brak dostępu do mikrofonu',
-      stub: () => { navigator.mediaDevices.getUserMedia = () => Promise.reject(new DOMException('no', 'NotAllowedError')); } },
-    { what: 'one channel', says: 'potrzebne dwa kanały: lewy to x, prawy to y',
-      stub: () => {
-        const real = navigator.mediaDevices.getUserMedia.bind(navigator.mediaDevices);
-        navigator.mediaDevices.getUserMedia = (c) => real(c).then((s) => {
-          for (const t of s.getAudioTracks()) {
-            const settings = t.getSettings.bind(t);
-            t.getSettings = () => ({ ...settings(), channelCount: 1 });
-          }
-          window.stubbed = s;
-          return s;
-        });
-      } },
+    { what: 'no permission', says: 'brak dostępu do mikrofonu', stub: [REFUSE] },
+    { what: 'one channel', says: 'potrzebne dwa kanały: lewy to x, prawy to y', stub: [CHANNELS, 1] },
   ]) {
     test(`${what}: a status, the key off, nothing else changes`, async () => {
       const page = await browser.page();
       assert.ok(await waitForFrame(page, headlessFrame([])));
-      await page.evaluate(stub);
+      await page.evaluate(...stub);
       await page.click('#input');
       await waitForStatus(page, says);
       assert.equal(await largeText(page), says, 'the refusal is not shown');
@@ -214,7 +217,7 @@ describe('the input as a scope', () => {
       const page = await browser.page();
       assert.ok(await waitForFrame(page, headlessFrame([])));
       if (refused)
-        await page.evaluate(() => { navigator.mediaDevices.getUserMedia = () => Promise.reject(new DOMException('no', 'NotAllowedError')); });
+        await page.evaluate(REFUSE);
       await page.click('#input');
       if (refused) {
         await waitForStatus(page, 'brak dostępu do mikrofonu');
@@ -263,16 +266,7 @@ describe('the input as a scope', () => {
   test('a track whose settings give no channel count: its channels are counted from the stream', async () => {
     const page = await browser.page();
     assert.ok(await waitForFrame(page, headlessFrame([])));
-    await page.evaluate(() => {
-      const real = navigator.mediaDevices.getUserMedia.bind(navigator.mediaDevices);
-      navigator.mediaDevices.getUserMedia = (c) => real(c).then((s) => {
-        for (const t of s.getAudioTracks()) {
-          const settings = t.getSettings.bind(t);
-          t.getSettings = () => { const all = { ...settings() }; delete all.channelCount; return all; };
-        }
-        return s;
-      });
-    });
+    await page.evaluate(CHANNELS, undefined);
     await page.click('#input');
     await waitForHeld(page, HEARD);
     assert.deepEqual(page.errors, []);
@@ -282,7 +276,7 @@ describe('the input as a scope', () => {
   test('the language switched after a refusal: the refusal in the new language', async () => {
     const page = await browser.page();
     assert.ok(await waitForFrame(page, headlessFrame([])));
-    await page.evaluate(() => { navigator.mediaDevices.getUserMedia = () => Promise.reject(new DOMException('no', 'NotAllowedError')); });
+    await page.evaluate(REFUSE);
     await page.click('#input');
     await waitForStatus(page, 'brak dostępu do mikrofonu');
     await page.click('#language');
