@@ -21,6 +21,7 @@
 extern char **environ;
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <cstdio>
 #include <cstring>

@@ -91,10 +91,6 @@ std::string comma(double v, int decimals, bool sign) {
     return front + std::to_string(whole / scale) + "," + digits;
 }
 
-}  // namespace
-
-namespace {
-
 // The survey: each channel's mean, its loudest block, and the average
 // spectrum of the whole take in blocks of a power of two of at least
 // kSurveySeconds, each block's own mean taken off and Hann-windowed.

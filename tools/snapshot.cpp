@@ -472,7 +472,7 @@ void write_frame(const Request &r, const Format &f, const Codes &c, Output &out,
 
 // The state read from a sound, or one line and status 1, in the reading's language.
 State listened(const char *path, bool polish) {
-    const char *name = std::strcmp(path, "-") ? path : polish ? "wejście" : "stdin";
+    const char *name = std::strcmp(path, "-") ? path : "stdin";
     auto fail = [name](const std::string &why) {
         std::fprintf(stderr, "lissajous-snapshot: %s: %s\n", name, why.c_str());
         std::exit(1);
