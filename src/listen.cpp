@@ -91,34 +91,52 @@ std::string comma(double v, int decimals, bool sign) {
     return front + std::to_string(whole / scale) + "," + digits;
 }
 
-// The survey: each channel's mean, its loudest block, and the average
-// spectrum of the whole take in blocks of a power of two of at least
-// kSurveySeconds, each block's own mean taken off and Hann-windowed.
+// The survey: each channel's mean, its loudest block's RMS, and its
+// spectrum where it is loud: the sum of the power spectra of its kKept
+// loudest blocks (a power of two of at least kSurveySeconds each, each
+// block's own mean taken off and Hann-windowed). Silence and noise leave
+// those out, and the cost of the spectra does not grow with the take.
 class Survey {
 public:
     Survey(long rate, int channels) : rate_(rate), channels_(channels) {
         while (static_cast<double>(size_) < kSurveySeconds * static_cast<double>(rate)) size_ *= 2;
         for (auto &b : block_) b.resize(size_);
-        window_ = hann_window(size_);
     }
     void add(const float *frames, std::size_t count) {
         for (std::size_t i = 0; i < count; ++i) {
             for (int c = 0; c < 2; ++c) {
-                const double x = frames[i * static_cast<std::size_t>(channels_) + static_cast<std::size_t>(c)];
+                const float x = frames[i * static_cast<std::size_t>(channels_) + static_cast<std::size_t>(c)];
                 block_[c][filled_] = x;
                 sum_[c] += x;
             }
-            if (++filled_ == size_) flush();
+            if (++filled_ == size_) keep();
         }
         total_ += static_cast<long long>(count);
     }
-    // The last part block too, where it is a fair share of one or the only one.
+    // The last part block too, where it is a fair share of one or the only
+    // one; then the spectra of the blocks kept.
     void finish() {
-        if (filled_ > 0 && (blocks_ == 0 || filled_ >= size_ / 4)) flush();
+        if (filled_ > 0 && (blocks_ == 0 || filled_ >= size_ / 4)) keep();
+        static Eigen::FFT<double> fft;  // keeps its plans from one reading to the next
+        std::vector<double> in(size_), w;
+        std::vector<std::complex<double>> out;
+        for (int c = 0; c < 2; ++c) {
+            power_[c].assign(size_ / 2 + 1, 0.0);
+            for (const Kept &k : kept_[c]) {
+                if (w.size() != k.samples.size()) w = hann_window(k.samples.size());
+                double mean = 0;
+                for (float x : k.samples) mean += x;
+                mean /= static_cast<double>(k.samples.size());
+                std::fill(in.begin(), in.end(), 0.0);
+                for (std::size_t i = 0; i < k.samples.size(); ++i) in[i] = (k.samples[i] - mean) * w[i];
+                fft.fwd(out, in);
+                for (std::size_t f = 0; f < power_[c].size(); ++f) power_[c][f] += std::norm(out[f]);
+            }
+        }
     }
     long long total() const { return total_; }
     double mean(int c) const { return total_ ? sum_[c] / static_cast<double>(total_) : 0; }
-    double loudest(int c) const { return loudest_[c]; }
+    double loudest(int c) const { return kept_[c].empty() ? 0 : kept_[c].front().rms; }
     // The strongest frequency above the lowest two bins, refined by a
     // parabola through the logarithms of it and its neighbours.
     double peak_hz(int c) const {
@@ -134,40 +152,40 @@ public:
     }
 
 private:
-    void flush() {
-        static Eigen::FFT<double> fft;  // keeps its plans from one reading to the next
+    struct Kept {
+        double rms;
+        std::vector<float> samples;
+    };
+    // The block just filled, kept for each channel where it is among its loudest.
+    void keep() {
         const std::size_t n = filled_;
-        const std::vector<double> tail = n == size_ ? std::vector<double>() : hann_window(n);
-        const std::vector<double> &w = n == size_ ? window_ : tail;
-        in_.assign(size_, 0.0);
         for (int c = 0; c < 2; ++c) {
-            double sum = 0;
-            for (std::size_t i = 0; i < n; ++i) sum += block_[c][i];
+            const std::vector<float> &b = block_[c];
+            double sum = 0, energy = 0;
+            for (std::size_t i = 0; i < n; ++i) sum += b[i];
             const double mean = sum / static_cast<double>(n);
-            double energy = 0;
-            for (std::size_t i = 0; i < n; ++i) {
-                const double x = block_[c][i] - mean;
-                energy += x * x;
-                in_[i] = x * w[i];
-            }
-            loudest_[c] = std::max(loudest_[c], std::sqrt(energy / static_cast<double>(n)));
-            fft.fwd(out_, in_);
-            std::vector<double> &p = power_[c];
-            p.resize(size_ / 2 + 1);
-            for (std::size_t k = 0; k < p.size(); ++k) p[k] += std::norm(out_[k]);
+            for (std::size_t i = 0; i < n; ++i) energy += (b[i] - mean) * (b[i] - mean);
+            const double rms = std::sqrt(energy / static_cast<double>(n));
+            std::vector<Kept> &kept = kept_[c];  // loudest first
+            if (kept.size() == kKept && rms <= kept.back().rms) continue;
+            if (kept.size() == kKept) kept.pop_back();
+            const auto at = std::find_if(kept.begin(), kept.end(), [rms](const Kept &k) { return k.rms < rms; });
+            kept.insert(at, Kept{rms, std::vector<float>(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(n))});
         }
         ++blocks_;
         filled_ = 0;
     }
 
+    static constexpr std::size_t kKept = 4;
     long rate_;
     int channels_;
     std::size_t size_ = 1024, filled_ = 0;
     int blocks_ = 0;
     long long total_ = 0;
-    std::vector<double> block_[2], window_, in_, power_[2];
-    std::vector<std::complex<double>> out_;
-    double sum_[2] = {0, 0}, loudest_[2] = {0, 0};
+    std::vector<float> block_[2];
+    std::vector<Kept> kept_[2];
+    std::vector<double> power_[2];
+    double sum_[2] = {0, 0};
 };
 
 // One frame: each tone's complex amplitude at its centre, and the frame's
@@ -183,6 +201,7 @@ class Measure {
 public:
     Measure(int channels, const double omega[2], const double mean[2], int length)
         : channels_(channels), hop_(length / 2), window_(hann_window(static_cast<std::size_t>(length))) {
+        for (double w : window_) sum_ += w, sum2_ += w * w;
         for (int c = 0; c < 2; ++c) turn_[2 * c] = std::cos(omega[c]), turn_[2 * c + 1] = -std::sin(omega[c]), mean_[c] = mean[c];
     }
     void add(const float *frames, std::size_t count) {
@@ -220,10 +239,14 @@ public:
     }
     const std::vector<Frame> &frames() const { return frames_; }
     int hop() const { return hop_; }
+    // The window's sum, and the sum of its squares.
+    double sum() const { return sum_; }
+    double sum_of_squares() const { return sum2_; }
 
 private:
     int channels_, hop_;
     std::vector<double> window_;
+    double sum_ = 0, sum2_ = 0;
     struct Sums {
         double r0 = 0, i0 = 0, e0 = 0, r1 = 0, i1 = 0, e1 = 0;  // left, right: the tone's sum, and the energy
     };
@@ -241,6 +264,7 @@ private:
 struct Lines {
     NoReading why = NoReading::None;
     double slope[2] = {0, 0}, intercept[2] = {0, 0};
+    double centre = 0;    // the fitted frames' centre in time, weighted as they were
     bool uneven = false;  // some frames left out, or a tone's energy uneven over those fitted
 };
 
@@ -249,8 +273,7 @@ Lines fit(const Measure &m, int length) {
     const std::vector<Frame> &f = m.frames();
     const std::size_t n = f.size();
     // The share of each frame's energy at its tone: 1 for a pure tone.
-    double sw = 0, sww = 0;
-    for (double w : hann_window(static_cast<std::size_t>(length))) sw += w, sww += w * w;
+    const double sw = m.sum(), sww = m.sum_of_squares();
     std::vector<char> loud[2];
     for (int c = 0; c < 2; ++c) {
         double top = 0;
@@ -312,6 +335,7 @@ Lines fit(const Measure &m, int length) {
         }
         out.slope[c] = sxx > 0 ? sxy / sxx : 0;
         out.intercept[c] = my - out.slope[c] * mx;
+        out.centre += 0.5 * mx;
     }
     return out;
 }
@@ -391,14 +415,8 @@ Reading listen(long rate, int channels, const Take &take, bool newest) {
         if (pass == 1 || !lines.uneven || off < kFarEnough) break;
         omega[0] += lines.slope[0], omega[1] += lines.slope[1];
     }
-    // Each tone's exact frequency, and its phase at the first sample.
-    double theta[2];
-    for (int c = 0; c < 2; ++c) {
-        const double w = omega[c] + lines.slope[c];
-        hz[c] = w * static_cast<double>(rate) / (2 * kPi);
-        theta[c] = lines.intercept[c] + kPi / 2;  // x = sin(omega n + theta): its cosine's phase is theta - pi/2
-        if (newest) theta[c] = wrap(theta[c] + w * static_cast<double>(total - 1));
-    }
+    // Each tone's exact frequency.
+    for (int c = 0; c < 2; ++c) hz[c] = (omega[c] + lines.slope[c]) * static_cast<double>(rate) / (2 * kPi);
     r.left_hz = hz[0];
     r.right_hz = hz[1];
     nearest_ratios(hz[0], hz[1], r);
@@ -413,6 +431,14 @@ Reading listen(long rate, int channels, const Take &take, bool newest) {
     }
     const double beat = std::fabs(r.b * hz[0] - r.a * hz[1]);
     r.turn_seconds = r.detuned() && beat > 0 ? 1 / beat : 0;
+    // Each tone's phase at the first sample, or the newest. A pair that reads
+    // as exact (it names no detune) turns too slowly to tell where it was
+    // far from its tones: its phase is the one where both sound, rather than
+    // one carried there by a detune too small to name.
+    const double n = !r.detuned() ? lines.centre : newest ? static_cast<double>(total - 1) : 0;
+    double theta[2];
+    for (int c = 0; c < 2; ++c)  // x = sin(omega n + theta): its cosine's phase is theta - pi/2
+        theta[c] = wrap(lines.intercept[c] + kPi / 2 + (omega[c] + lines.slope[c]) * n);
     r.phi = degrees_360((theta[0] - static_cast<double>(r.a) / r.b * theta[1]) * 180 / kPi);
     r.fi_st = program_phase(r.phi, r.a, r.b);
     return r;

@@ -16,7 +16,7 @@
 //   frames where both tones sound (within 30 dB of their loudest frame) fit
 //   each tone's phase line, weighted by the tone's energy, so that a quiet or
 //   noisy frame cannot move it; the line gives the exact frequency and the
-//   phase at the first sample. Where the survey was far enough off for it to
+//   phase. Where the survey was far enough off for it to
 //   matter, the frames are measured once more at the line's frequency.
 // Memory is a spectrum and a few numbers a frame, not the samples. Pure: no I/O.
 #ifndef LISTEN_H
@@ -68,8 +68,10 @@ std::string reading_text(const Reading &r, bool polish = true);
 using Block = std::function<void(const float *frames, std::size_t count)>;
 using Take = std::function<bool(const Block &block)>;
 
-// The reading of a take: its phase at the first sample, or with newest at
-// the last one (live input). A take that fails to play is NoReading::Unread.
+// The reading of a take: a detuned pair's phase at the first sample, or
+// with newest at the last one (live input); a pair that names no detune,
+// its phase where both tones sound. A take that fails to play is
+// NoReading::Unread.
 Reading listen(long rate, int channels, const Take &take, bool newest = false);
 // The same of frames in memory.
 Reading listen(const float *frames, std::size_t count, long rate, int channels, bool newest = false);

@@ -260,6 +260,8 @@ TEST(Listen, TakesAsTheyAreRecorded) {
         {{"0.5 s of the recorder's noise, then the tones", 3, 2, 37},
          [](Recorded &t) { t.before = 0.5, t.seconds = 2.5, t.floor = 0.0003; }},
         {{"1 s of -60 dB noise each side", 2, 3, 140}, [](Recorded &t) { t.before = 1, t.after = 1, t.floor = 0.001; }},
+        {{"0.4 s of tones in 6 s of the recorder's noise", 3, 2, 37},
+         [](Recorded &t) { t.before = 3, t.seconds = 0.4, t.after = 2.6, t.floor = 0.0003; }},
         {{"square waves", 3, 2, 37}, [](Recorded &t) { t.wave = 'q', t.tolerance = 2; }},
         {{"triangle waves", 4, 3, 100}, [](Recorded &t) { t.wave = 't', t.tolerance = 2; }},
         {{"sawtooth waves", 1, 2, 60}, [](Recorded &t) { t.wave = 'w', t.tolerance = 2; }},

@@ -359,6 +359,7 @@
     if (settle === false) return;
     if (r && settled()) {
       notice = null;
+      if (running) shownState();  // the state again, even where the reading is the state already
       Module._lissajous_go_to(r.a, r.b, r.p);
       Module.bgi.resume();
     } else {
