@@ -8,17 +8,18 @@
 // It assumes no base frequency, and no clean take: a recording that starts
 // before its tones and stops after them, fades, hum, DC and harmonics read
 // as the tones alone. The take is played more than once:
-// - the survey: the average spectrum of the whole take (Eigen's FFT, which
-//   builds natively and with Emscripten) finds each channel's tone where it
-//   sounds, since silence adds nothing to it and noise little;
+// - the survey: the spectrum of each channel's loudest blocks (Eigen's FFT,
+//   which builds natively and with Emscripten) finds its tone where it
+//   sounds, with silence and noise left out;
 // - the measure: Hann-windowed frames of eight periods of the lower tone,
 //   half overlapping, each give each tone's phase and energy there. Only the
 //   frames where both tones sound (within 30 dB of their loudest frame) fit
 //   each tone's phase line, weighted by the tone's energy, so that a quiet or
 //   noisy frame cannot move it; the line gives the exact frequency and the
-//   phase. Where the survey was far enough off for it to
-//   matter, the frames are measured once more at the line's frequency.
-// Memory is a spectrum and a few numbers a frame, not the samples. Pure: no I/O.
+//   phase. Where frames were left out or uneven and the survey was far
+//   enough off for it to matter, they are measured once more at the line's
+//   frequency.
+// Memory is a few blocks and a few numbers a frame, not the samples. Pure: no I/O.
 #ifndef LISTEN_H
 #define LISTEN_H
 
