@@ -5,7 +5,7 @@
 // usage: node web/bench.mjs NATIVE_FRAME_US WASM_FRAME_US
 import { statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { Browser, KEYS, char, key, tap } from './test/harness.mjs';
+import { Browser, CAPTION, KEYS, char, key, tap } from './test/harness.mjs';
 
 const [nativeUs, wasmUs] = process.argv.slice(2).map(Number);
 const median = (v) => [...v].sort((x, y) => x - y)[Math.floor(v.length / 2)];
@@ -21,13 +21,23 @@ ctx.putImageData(img, 0, 0);
 window.firstFrameAt = performance.now();
 </script>`);
 
-// Start to first frame: performance.now() counts from the navigation's start.
+// Start to first frame: performance.now() counts from the navigation's
+// start. The page is watched from outside: the first picture put on its
+// canvas is its first frame.
+const FIRST_PICTURE = () => {
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+    if (!window.firstPictureAt && this.canvas.id === 'screen') window.firstPictureAt = performance.now();
+    return put.apply(this, args);
+  };
+};
 const ours = [], theirs = [];
 for (let i = 0; i < 15; ++i) {
   const page = await browser.browser.newPage();
+  await page.evaluateOnNewDocument(FIRST_PICTURE);
   await page.goto('file://' + browser.file, { waitUntil: 'load' });
-  await page.waitForFunction(() => Module.bgi && Module.bgi.firstFrameAt > 0);
-  ours.push(await page.evaluate(() => Module.bgi.firstFrameAt));
+  await page.waitForFunction(() => window.firstPictureAt > 0);
+  ours.push(await page.evaluate(() => window.firstPictureAt));
   await page.goto('file://' + minimal, { waitUntil: 'load' });
   theirs.push(await page.evaluate(() => window.firstFrameAt));
   await page.close();
@@ -35,7 +45,16 @@ for (let i = 0; i < 15; ++i) {
 
 // Key event to canvas updated, over 400 keys, from the page's own
 // listener for keydown to the frame a key led to; then 3 s of waiting.
-const page = await browser.page();
+const page = await browser.browser.newPage();
+await page.evaluateOnNewDocument(() => {
+  const Made = window.AudioWorkletNode;
+  window.AudioWorkletNode = class extends Made {
+    constructor(...args) { super(...args); if (args[1] === 'lissajous-figure') window.playerNode = this; }
+  };
+});
+page.cdp = await page.createCDPSession();
+await page.goto('file://' + browser.file, { waitUntil: 'load' });
+await page.waitForFunction((c) => document.title === c, { timeout: 30000 }, CAPTION);
 await page.evaluate(() => {
   window.latencies = [];
   let at = 0;
@@ -54,7 +73,8 @@ const latencies = await page.evaluate(() => window.latencies);
 await page.click('#sound');
 await page.focus('#screen');
 const ahead = await page.evaluate(async () => {
-  await Module.sound.ready;
+  // The player's node, once it is made (seen from outside the page).
+  while (!window.playerNode) await new Promise((r) => setTimeout(r, 10));
   window.made = [];
   let at = 0;
   window.addEventListener('keydown', () => { at = performance.now(); }, true);
@@ -63,7 +83,7 @@ const ahead = await page.evaluate(async () => {
     if (at) window.made.push(performance.now() - at), at = 0;
     return post.apply(this, args);
   };
-  const c = Module.sound.context;
+  const c = window.playerNode.context;
   return 1000 * (128 / c.sampleRate + c.baseLatency + (c.outputLatency || 0));
 });
 for (let i = 0; i < 200; ++i) {

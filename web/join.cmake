@@ -1,11 +1,28 @@
 # Joins the page's own files into the one shell page that emcc fills with
-# the program: its style, its scripts, and the player module's bytes.
-# cmake -DHTML= -DCSS= -DPLAYER_JS= -DSTRINGS_JS= -DPAGE_JS= -DWASM= -DOUT= -P join.cmake
+# the program: its style, its scripts, and the player module's bytes. The
+# page's ES modules (MODULES, comma-separated, each after those it imports)
+# become one script in one scope: each import is one line, and goes; each
+# "export " before a declaration goes.
+# cmake -DHTML= -DCSS= -DPLAYER_JS= -DSTRINGS_JS= -DMODULES= -DWASM= -DOUT= -P join.cmake
 file(READ ${HTML} html)
 file(READ ${CSS} css)
 file(READ ${PLAYER_JS} player)
 file(READ ${STRINGS_JS} strings)
-file(READ ${PAGE_JS} page)
+string(REPLACE "," ";" modules "${MODULES}")
+set(page "")
+foreach(module IN LISTS modules)
+  file(READ ${module} text)
+  string(REGEX REPLACE "(^|\n)(import [^\n]*;\n)+" "\\1" text "${text}")
+  if(text MATCHES "(^|\n)import ")
+    message(FATAL_ERROR "${module}: an import that is not one line")
+  endif()
+  string(REGEX REPLACE "(^|\n)export " "\\1" text "${text}")
+  # Lines that are comments alone are for the source, not the page.
+  string(REGEX REPLACE "(^|\n)[ ]*//[^\n]*" "\\1" text "${text}")
+  string(REGEX REPLACE "\n\n+" "\n" text "${text}")
+  string(APPEND page "${text}\n")
+endforeach()
+set(page "(function () {\n'use strict';\n\n${page}})();")
 execute_process(COMMAND base64 -w0 ${WASM} OUTPUT_VARIABLE wasm RESULT_VARIABLE failed)
 if(failed OR wasm STREQUAL "")
   message(FATAL_ERROR "cannot read the player module ${WASM}")

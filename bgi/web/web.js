@@ -12,7 +12,6 @@ mergeInto(LibraryManager.library, {
     ended: false,
     image: null,     // the ImageData over the program's picture
     name: 0,         // the key's name for lj_key, in the program's memory
-    firstFrameAt: 0, // performance.now() of the first picture shown
     // Wakes getch's sleep for codes preloaded meanwhile (preload in web.h).
     resume: function () {
       if (!LJ.wake) return;
@@ -73,7 +72,6 @@ mergeInto(LibraryManager.library, {
       if (!LJ.image) LJ.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
       LJ.ctx.putImageData(LJ.image, 0, 0, x, y, w, h);
     }
-    if (!LJ.firstFrameAt) LJ.firstFrameAt = performance.now();
     var afterKey = LJ.keyed;
     LJ.keyed = false;
     if (Module['onFrame']) Module['onFrame'](afterKey);
