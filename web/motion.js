@@ -75,13 +75,13 @@ onEscape(ESCAPE.motion, function () {
 });
 
 // A link with &ruch=N opens moving at N, from its state: the motion starts
-// at the first frame.
+// once the program has worked off the keys that reach that state.
 export function motionLater(speed) {
   setSpeed(speed);
   pendingMotion = true;
 }
 export function motionFrame() {
-  if (!pendingMotion) return;
+  if (!pendingMotion || Module._lj_pending() > 0) return;
   pendingMotion = false;
   motionOn();
 }

@@ -110,3 +110,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int lj_key(const char *key, int shortcut) {
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE int lj_queued() { return bgi::queue_length(bgi::dev.keys); }
+
+// Codes still to be worked off: preloaded or queued.
+extern "C" EMSCRIPTEN_KEEPALIVE int lj_pending() {
+    return static_cast<int>(bgi::g_preload.size() - bgi::g_preloaded) + bgi::queue_length(bgi::dev.keys);
+}

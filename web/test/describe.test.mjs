@@ -25,6 +25,14 @@ describe('the shape in words', () => {
     assert.equal(await read(), 'Krzywa zamknięta: dotyka boków po 3 razy, góry i dołu po 1 raz, przecina się 2 razy; 3:1 kwinta + oktawa.');
     await page.click('#describe');
     assert.equal(await page.evaluate(() => document.querySelector('[role="status"]').textContent), await read());
+    // Shown where the state stands, until the state changes; in English too.
+    const large = () => page.evaluate(() => document.getElementById('now').textContent);
+    assert.equal(await large(), await read());
+    await page.click('#language');
+    await page.waitForFunction(() => document.documentElement.lang === 'en', { timeout: DEADLINE_MS });
+    assert.equal(await large(), 'A closed curve: it touches the sides 3 times each and the top and bottom once each, and crosses itself twice; 3:1 perfect fifth + octave.');
+    await tap(page, KEYS.Right);
+    await page.waitForFunction(() => document.getElementById('now').textContent.startsWith('a = 3, b = 2'), { timeout: DEADLINE_MS });
     assert.deepEqual(page.errors, []);
     await page.close();
   });

@@ -85,12 +85,32 @@ describe('the figure in motion', () => {
     const two = await phase(page);
     assert.ok(Math.abs(speedOf(one, two) - 60) <= 8, `the link's speed: ${speedOf(one, two)}`);
     assert.match(await page.evaluate(() => location.hash), /&ruch=60$/);
+    assert.equal(one.a, 3, 'the motion started before the link\'s state');
     await page.focus('#screen');
     await tap(page, KEYS.Escape);
     assert.equal(await page.evaluate(() => document.getElementById('motion').getAttribute('aria-pressed')), 'false');
     assert.equal(await page.evaluate(() => document.body.classList.contains('ended')), false, 'Escape ended the program');
     await tap(page, KEYS.Escape);
     await page.waitForFunction(() => document.body.classList.contains('ended'), { timeout: DEADLINE_MS });
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('a link with &ruch=N moves from the link\'s state, the address says so from its first frame, and a reload does the same', async () => {
+    const page = await browser.page({ hash: '#a=3&b=2&p=90&ruch=60' });
+    for (let load = 0; load < 2; ++load) {
+      // Every frame from the first one the motion makes, as the page shows it.
+      await page.waitForFunction(() => document.getElementById('motion').getAttribute('aria-pressed') === 'true',
+        { timeout: DEADLINE_MS });
+      assert.equal(await page.evaluate(() => location.hash), '#a=3&b=2&p=90&ruch=60', 'the address when it starts');
+      const one = await phase(page);
+      assert.equal(one.a, 3);
+      assert.ok(one.p >= 90 && one.p < 120, `it moves from ${one.p}, not from 90`);
+      await sleep(500);
+      const two = await phase(page);
+      assert.ok(two.p > one.p && two.p < 150, `it moved from ${one.p} to ${two.p}`);
+      if (load === 0) await page.reload({ waitUntil: 'load', timeout: DEADLINE_MS });
+    }
     assert.deepEqual(page.errors, []);
     await page.close();
   });
