@@ -1,5 +1,5 @@
 // full.js - the picture filling the screen, on the key "Pełny ekran".
-import { ESCAPE, fitRendering, onEscape, page } from './state.js';
+import { ESCAPE, afterPress, fitRendering, onEscape, page } from './state.js';
 
 var canvas = page.canvas;
 
@@ -55,10 +55,10 @@ function fullChanged() {
 var root = document.documentElement;
 if (root.requestFullscreen || root.webkitRequestFullscreen) {
   fullKey.hidden = false;
-  fullKey.addEventListener('click', function () {
+  fullKey.addEventListener('click', function (e) {
     var go = root.requestFullscreen ? root.requestFullscreen() : root.webkitRequestFullscreen();
     if (go && go.catch) go.catch(function () {});  // refused: the page stays as it is
-    canvas.focus();
+    afterPress(e);
   });
   document.addEventListener('fullscreenchange', fullChanged);
   document.addEventListener('webkitfullscreenchange', fullChanged);

@@ -1,5 +1,5 @@
 // input.js - the input read as a figure, on the key "Wejście".
-import { ESCAPE, T, clearNotice, onEscape, onLanguage, page, polish, say, show, shownState } from './state.js';
+import { ESCAPE, T, afterPress, clearNotice, onEscape, onLanguage, page, polish, say, show, shownState } from './state.js';
 import { audioContext, sound, soundPause } from './sound.js';
 
 var canvas = page.canvas;
@@ -250,7 +250,7 @@ function inputOn() {
     }, function () { if (mine === input.asked) inputRefused('noMicrophone'); });
 }
 
-inputKey.addEventListener('click', function () {
+inputKey.addEventListener('click', function (e) {
   if (inputKey.getAttribute('aria-pressed') === 'true') {
     if (input.stream) {
       inputOff();
@@ -261,7 +261,7 @@ inputKey.addEventListener('click', function () {
   } else {
     inputOn();
   }
-  canvas.focus();
+  afterPress(e);
 });
 // While listening, Escape ends only that.
 onEscape(ESCAPE.input, function () {

@@ -1,6 +1,6 @@
 // language.js - every text in the page's language, and the key that
 // switches it: the state's texts and the status follow at once.
-import { T, languageChanged, link, page, sayAgain, shownState } from './state.js';
+import { T, afterPress, languageChanged, link, page, sayAgain, shownState } from './state.js';
 
 var languageKey = document.getElementById('language');
 
@@ -16,10 +16,10 @@ export function applyLanguage() {
   sayAgain();
 }
 
-languageKey.addEventListener('click', function () {
+languageKey.addEventListener('click', function (e) {
   page.lang = T('other');
   page.linkLang = true;
   applyLanguage();
   link();
-  page.canvas.focus();
+  afterPress(e);
 });

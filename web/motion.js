@@ -1,5 +1,5 @@
 // motion.js - the phase in motion, on the key "Ruch" and its speed.
-import { ESCAPE, describe, link, onEscape, page, say, state } from './state.js';
+import { ESCAPE, afterPress, describe, link, onEscape, page, say, state } from './state.js';
 import { sound, tell } from './sound.js';
 
 // "Ruch": the phase moves by itself at the speed's degrees a second,
@@ -62,9 +62,9 @@ export function setSpeed(v) {
   link();
 }
 
-motionKey.addEventListener('click', function () {
+motionKey.addEventListener('click', function (e) {
   if (motion.on) motionOff(); else motionOn();
-  page.canvas.focus();
+  afterPress(e);
 });
 speedInput.addEventListener('input', function () { setSpeed(parseInt(speedInput.value, 10)); });
 // While moving, Escape stops only that.

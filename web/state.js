@@ -111,6 +111,31 @@ export function fitRendering() {
 }
 window.addEventListener('resize', fitRendering);
 
+// After an on-screen key: pressed with the pointer, the picture takes the
+// focus back (no ring is left on the key); from the keyboard, the focus
+// stays on the key, so that Tab goes on from there.
+export function afterPress(e) {
+  if (!e || e.detail !== 0) page.canvas.focus();
+}
+
+// Tab and Shift+Tab go round the picture and the on-screen keys that show,
+// in their order: from the last key to the picture, and back.
+function focusable() {
+  var all = document.querySelectorAll('#screen, #keys button, #keys input');
+  return Array.prototype.filter.call(all, function (el) {
+    return !el.disabled && !el.hidden && el.getClientRects().length > 0 && getComputedStyle(el).visibility !== 'hidden';
+  });
+}
+window.addEventListener('keydown', function (e) {
+  if (e.key !== 'Tab' || e.ctrlKey || e.metaKey || e.altKey) return;
+  var ring = focusable(), at = ring.indexOf(document.activeElement);
+  if (at < 0 || ring.length < 2) return;
+  var next = e.shiftKey ? (at === 0 ? ring.length - 1 : -1) : (at === ring.length - 1 ? 0 : -1);
+  if (next < 0) return;  // within the ring the browser's own order serves
+  e.preventDefault();
+  ring[next].focus();
+});
+
 // What follows a switch of language, besides the texts marked data-text.
 var languageHooks = [];
 export function onLanguage(hook) { languageHooks.push(hook); }

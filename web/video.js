@@ -1,5 +1,5 @@
 // video.js - the canvas and the sound recorded, on the key "Film".
-import { T, onLanguage, page, say, state } from './state.js';
+import { T, afterPress, onLanguage, page, say, state } from './state.js';
 import { sound } from './sound.js';
 
 var canvas = page.canvas;
@@ -66,9 +66,9 @@ if (!filmType()) {
   filmKey.disabled = true;
   filmWhy.textContent = T('noFilm');
 }
-filmKey.addEventListener('click', function () {
+filmKey.addEventListener('click', function (e) {
   if (film.recorder) filmOff(); else filmOn();
-  canvas.focus();
+  afterPress(e);
 });
 
 onLanguage(function () { if (filmKey.disabled) filmWhy.textContent = T('noFilm'); });

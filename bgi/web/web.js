@@ -35,12 +35,16 @@ mergeInto(LibraryManager.library, {
       return handled !== 0;
     },
     // A keydown anywhere on the page: the program's keys stop there, the
-    // browser's shortcuts (Ctrl or Meta) go on to the browser, and a focused
-    // button or link keeps the keys it acts on (Enter, Space, Tab).
+    // browser's shortcuts (Ctrl or Meta) go on to the browser, Tab moves the
+    // focus (from the picture too: a page's keyboard must reach its
+    // controls), a focused button or link keeps the keys it acts on (Enter,
+    // Space) and a focused slider its own (the arrows, Home, End, Page Up
+    // and Page Down).
     keyEvent: function (e) {
       var t = e.target;
-      if ((e.key === 'Enter' || e.key === ' ' || e.key === 'Tab') && t && t.closest &&
-          t.closest('button, a[href]')) return;
+      if (e.key === 'Tab') return;
+      if ((e.key === 'Enter' || e.key === ' ') && t && t.closest && t.closest('button, a[href]')) return;
+      if (t && t.matches && t.matches('input[type=range]') && /^(Arrow|Home$|End$|Page)/.test(e.key)) return;
       var shortcut = (e.ctrlKey || e.metaKey) && !e.getModifierState('AltGraph');
       if (LJ.key(e.key, shortcut)) e.preventDefault();
     },

@@ -92,7 +92,7 @@ describe('the page', () => {
       ['z', char('z'), [122]], ['Shift+A', char('A', true), [65], true], ['Shift+H', char('H', true), [72], true],
       ['Shift+K', char('K', true), [75], true], ['Shift+M', char('M', true), [77], true],
       ['Shift+P', char('P', true), [80], true], ['Down', KEYS.Down, press(80)], ['Left', KEYS.Left, press(75)],
-      ['5', char('5'), [53]], ['Space', KEYS.Space, [32]], ['Enter', KEYS.Enter, [13]], ['Tab', KEYS.Tab, [9]],
+      ['5', char('5'), [53]], ['Space', KEYS.Space, [32]], ['Enter', KEYS.Enter, [13]],
       ['F1', KEYS.F1, press(59)], ['Home', KEYS.Home, press(71)], ['KP_Home', KEYS.KP_Home, press(71)],
       ['KP_Up', KEYS.KP_Up, press(72)], ['KP_Clear', KEYS.KP_Clear, press(76)], ['h', char('h'), [104]],
       ['F11', KEYS.F11, []], ['Shift', KEYS.Shift, []], ['ł', { key: 'ł', text: 'ł', code: 'KeyL' }, [179]],
@@ -135,17 +135,17 @@ describe('the page', () => {
       window.seen = [];
       window.addEventListener('keydown', (e) => window.seen.push([e.key, e.defaultPrevented]));
     });
-    for (const k of [KEYS.Down, KEYS.Down, KEYS.Right, KEYS.Tab, KEYS.F1, KEYS.Space, KEYS.F11])
+    for (const k of [KEYS.Down, KEYS.Down, KEYS.Right, KEYS.F1, KEYS.Space, KEYS.F11])
       await tap(page, k);
     await key(page, 'rawKeyDown', { key: 'r', code: 'KeyR', windowsVirtualKeyCode: 82, modifiers: 2 });
     const state = await page.evaluate(() => ({
       seen: window.seen, scroll: [window.scrollX, window.scrollY],
       focused: document.activeElement === document.getElementById('screen'),
     }));
-    assert.deepEqual(state.seen, [['ArrowDown', true], ['ArrowDown', true], ['ArrowRight', true], ['Tab', true],
+    assert.deepEqual(state.seen, [['ArrowDown', true], ['ArrowDown', true], ['ArrowRight', true],
       ['F1', true], [' ', true], ['F11', false], ['r', false]]);
     assert.deepEqual(state.scroll, [0, 0]);
-    assert.ok(state.focused, 'Tab moved the focus');
+    assert.ok(state.focused, 'a key moved the focus');
     await page.close();
   });
 
