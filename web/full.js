@@ -28,7 +28,8 @@ function fitFull() {
   canvas.style.width = w / dpr + 'px';
   canvas.style.height = h / dpr + 'px';
   canvas.style.left = Math.floor((W - w) / 2) / dpr + 'px';
-  canvas.style.top = Math.floor((H - h) / 2) / dpr + 'px';
+  // Upright, at the top: the keys have the space below it.
+  canvas.style.top = (H > W ? 0 : Math.floor((H - h) / 2) / dpr) + 'px';
   fitRendering();
 }
 
@@ -52,10 +53,21 @@ function fullChanged() {
   }
 }
 
+function leave() {
+  var left = document.exitFullscreen ? document.exitFullscreen() : document.webkitExitFullscreen();
+  if (left && left.catch) left.catch(function () {});
+}
+
 var root = document.documentElement;
 if (root.requestFullscreen || root.webkitRequestFullscreen) {
   fullKey.hidden = false;
+  // The key toggles: on a touch screen it is the way out too.
   fullKey.addEventListener('click', function (e) {
+    if (fullscreenElement()) {
+      leave();
+      afterPress(e);
+      return;
+    }
     var go = root.requestFullscreen ? root.requestFullscreen() : root.webkitRequestFullscreen();
     if (go && go.catch) go.catch(function () {});  // refused: the page stays as it is
     afterPress(e);
@@ -69,7 +81,7 @@ if (root.requestFullscreen || root.webkitRequestFullscreen) {
   // In full screen Escape only leaves it.
   onEscape(ESCAPE.full, function () {
     if (!fullscreenElement()) return false;
-    if (document.exitFullscreen) document.exitFullscreen(); else document.webkitExitFullscreen();
+    leave();
     return true;
   });
 }

@@ -5,7 +5,7 @@
 // says where to start), the picture can be saved, and after Escape the
 // program can start again. Each other key is a module of its own, over the
 // one owner of the page's state (state.js).
-import { clearNotice, describe, fitRendering, fragmentState, link, page, say, shownState, state } from './state.js';
+import { T, clearNotice, describe, fitRendering, fragmentState, link, page, say, shownState, state, takeEscape } from './state.js';
 import { follow, soundOff } from './sound.js';
 import { inputFrame } from './input.js';
 import { motion, motionFrame, motionLater } from './motion.js';
@@ -51,16 +51,22 @@ window.Module = {
   },
   onOpen: function (bgi) {
     page.running = true;
+    // An on-screen key is the program's, but for Esc, which keeps
+    // Escape's order (full screen, motion and input first), as the
+    // keyboard's does.
+    var press = function (name) {
+      if (name !== 'Escape' || !takeEscape()) bgi.key(name, false);
+    };
     var buttons = document.querySelectorAll('#keys button[data-key]');
     for (var i = 0; i < buttons.length; ++i) {
       buttons[i].addEventListener('pointerdown', function (e) {
         e.preventDefault();
-        bgi.key(this.getAttribute('data-key'), false);
+        press(this.getAttribute('data-key'));
       });
       // Enter or Space on a focused key makes a click with no pointer:
       // that key, once.
       buttons[i].addEventListener('click', function (e) {
-        if (e.detail === 0) bgi.key(this.getAttribute('data-key'), false);
+        if (e.detail === 0) press(this.getAttribute('data-key'));
       });
     }
     fitRendering();

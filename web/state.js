@@ -152,13 +152,13 @@ export function onEscape(order, take) {
   escapes.push({ order: order, take: take });
   escapes.sort(function (x, y) { return x.order - y.order; });
 }
+// Whether one of them took Escape; the on-screen Esc asks too.
+export function takeEscape() {
+  for (var i = 0; i < escapes.length; ++i) if (escapes[i].take()) return true;
+  return false;
+}
 window.addEventListener('keydown', function (e) {
-  if (e.key !== 'Escape') return;
-  for (var i = 0; i < escapes.length; ++i) {
-    if (escapes[i].take()) {
-      e.stopImmediatePropagation();
-      e.preventDefault();
-      return;
-    }
-  }
+  if (e.key !== 'Escape' || !takeEscape()) return;
+  e.stopImmediatePropagation();
+  e.preventDefault();
 }, true);

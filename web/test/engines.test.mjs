@@ -13,7 +13,7 @@ import { join } from 'node:path';
 import { after, describe, test } from 'node:test';
 import puppeteer from 'puppeteer-core';
 
-import { CAPTION, PAGE, PALETTE, SNAPSHOT, equal, headlessFrame, snapshotFrame } from './harness.mjs';
+import { CAPTION, PAGE, PALETTE, SNAPSHOT, decodePng, equal, headlessFrame, snapshotFrame } from './harness.mjs';
 
 const DEADLINE_MS = 60000;
 const FIREFOX = process.env.LISSAJOUS_FIREFOX || '/usr/bin/firefox-esr';
@@ -101,6 +101,7 @@ async function firefox(url, take) {
     Enter: 'Enter', Space: ' ' };
   return {
     run: (body) => page.evaluate(`(() => { ${body} })()`),
+    shot: async () => Buffer.from(await page.screenshot({ type: 'png' })),
     async keys(list) {
       for (const k of list) {
         if (k.startsWith('Shift+')) {
@@ -150,6 +151,7 @@ async function webkit(url) {
     Enter: '\uE007' };
   return {
     run: (body) => call('POST', `/session/${id}/execute/sync`, { script: body, args: [] }),
+    shot: async () => Buffer.from(await call('GET', `/session/${id}/screenshot`), 'base64'),
     async keys(list) {
       const actions = [];
       for (const k of list) {
@@ -197,6 +199,15 @@ for (const e of ENGINES) {
       try {
         await until('caption', async () => (await engine.run('return document.title')) === CAPTION);
         assert.ok(await showsFrame(engine, snapshotFrame(['-a', '3', '-b', '2', '-p', '90'])), 'the first frame, from the link');
+        // The speed slider's track shows on black beyond its thumb (the
+        // screen's row through its middle, in the screenshot of the page).
+        const shot = decodePng(await engine.shot());
+        const box = JSON.parse(await engine.run(`const r = document.getElementById('speed').getBoundingClientRect(), k = devicePixelRatio;
+          return JSON.stringify({ x0: Math.round((r.left + 0.5 * r.width) * k), x1: Math.round((r.right - 0.05 * r.width) * k),
+            y: Math.round((r.top + r.height / 2) * k) })`));
+        const row = shot.px.subarray(box.y * shot.w + box.x0, box.y * shot.w + box.x1);
+        const lit = row.filter((v) => v !== 0).length;
+        assert.ok(lit >= 0.8 * row.length, `the track beyond the thumb is not seen: ${lit} of ${row.length} pixels`);
         let sent = [0, 72, 0, 72, 0, 75, 0, 75, 0, 75, 0, 75, 0, 75, 0, 75].concat(Array(90).fill(97));  // 3, 2, 90
         const steps = [['Up', [0, 72]], ['Right', [0, 77]], ['a', [97]], ['z', [122]], ['a', [97]], ['Shift+H', [72]],
           ['5', [53]], ['Left', [0, 75]]];

@@ -78,6 +78,17 @@ describe('the page full screen', () => {
     assert.ok(await waitForFrame(page, headlessFrame([0, 77, 97])), 'an on-screen key in full screen');
     const keys = await page.evaluate(() => document.getElementById('keys').getBoundingClientRect().toJSON());
     assert.ok(keys.left >= 1600 && keys.right <= 1920, `the keys cover the picture: ${JSON.stringify(keys)}`);
+    // Every key, the input, the speed, the video and the language too: on
+    // screen, unobscured, at least 44x44.
+    const each = await page.evaluate(() => [...document.querySelectorAll('#keys button:not([hidden]), #keys .speed')].map((k) => {
+      const box = k.getBoundingClientRect(), hit = document.elementFromPoint((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+      return { name: k.id || k.getAttribute('data-key'), w: box.width, h: box.height, top: box.top, bottom: box.bottom,
+        shown: !!hit && k.contains(hit) };
+    }));
+    assert.equal(each.length, 16);
+    for (const k of each) {
+      assert.ok(k.shown && k.w >= 44 && k.h >= 44 && k.top >= 0 && k.bottom <= 1080, `key in full screen: ${JSON.stringify(k)}`);
+    }
 
     // axe-core finds nothing in full screen either.
     await page.addScriptTag({ content: readFileSync(AXE, 'utf8') });
@@ -101,6 +112,16 @@ describe('the page full screen', () => {
     assert.equal(back.ended, false, 'Escape in full screen reached the program');
     assert.equal(back.keys, 'visible');
     assert.ok(equal(await canvasIndices(page), headlessFrame([0, 77, 97])));
+    // The key toggles; the on-screen Esc leaves full screen first, as the
+    // keyboard's does.
+    await goFull(page);
+    await page.click('#full');
+    await page.waitForFunction(() => !document.fullscreenElement && !document.body.classList.contains('full'),
+      { timeout: DEADLINE_MS });
+    await goFull(page);
+    await page.click('#keys button[data-key="Escape"]');
+    await page.waitForFunction(() => !document.fullscreenElement, { timeout: DEADLINE_MS });
+    assert.equal(await page.evaluate(() => document.body.classList.contains('ended')), false, 'the on-screen Esc ended the program');
     await tap(page, KEYS.Escape);
     await page.waitForFunction(() => document.body.classList.contains('ended'), { timeout: DEADLINE_MS });
     assert.ok(await waitForFrame(page, headlessFrame([0, 77, 97, 27])));

@@ -24,16 +24,22 @@ const settled = (page) => page.evaluate(() => new Promise((r) => requestAnimatio
 async function layout(page) {
   return page.evaluate(() => {
     const c = document.getElementById('screen'), r = c.getBoundingClientRect();
-    // The keys shown (a layout may leave some out).
-    const shown = [...document.querySelectorAll('#keys button:not([hidden])')].filter((k) => getComputedStyle(k).display !== 'none');
-    const keys = shown.map((k) => k.getBoundingClientRect().toJSON());
+    // Every key (the speed slider's box and the language switch included),
+    // with whatever a tap at its centre would reach.
+    const all = [...document.querySelectorAll('#keys button:not([hidden]), #keys .speed')];
+    const shown = all.filter((k) => getComputedStyle(k).display !== 'none');
+    const left = all.filter((k) => !shown.includes(k)).map((k) => k.id || k.getAttribute('data-key'));
+    const keys = shown.map((k) => {
+      const box = k.getBoundingClientRect(), hit = document.elementFromPoint((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+      return { ...box.toJSON(), name: k.id || k.getAttribute('data-key'), unobscured: !!hit && k.contains(hit) };
+    });
     const captions = shown.flatMap((k) => [...k.querySelectorAll('.what')]).map((w) => ({
-      text: w.textContent, box: w.getBoundingClientRect().toJSON(), key: w.closest('button').getBoundingClientRect().toJSON(),
+      text: w.textContent, box: w.getBoundingClientRect().toJSON(), key: w.closest('button, .speed').getBoundingClientRect().toJSON(),
       size: parseFloat(getComputedStyle(w).fontSize),
     }));
     const now = document.getElementById('now');
     return {
-      vw: innerWidth, vh: innerHeight, canvas: r.toJSON(), keys, captions, rendering: getComputedStyle(c).imageRendering,
+      vw: innerWidth, vh: innerHeight, canvas: r.toJSON(), keys, left, captions, rendering: getComputedStyle(c).imageRendering,
       now: { text: now.textContent, box: now.getBoundingClientRect().toJSON(), size: parseFloat(getComputedStyle(now).fontSize) },
       scrolls: document.documentElement.scrollHeight > innerHeight || document.documentElement.scrollWidth > innerWidth,
       zoom: visualViewport.scale,
@@ -49,7 +55,9 @@ describe('the page on any screen', () => {
     // takes at least, the least size of the state's text
     { name: 'phone, portrait', width: 390, height: 844, scale: 3, mobile: true, side: 'below', widthShare: 0.9, nowSize: 24 },
     { name: 'phone, landscape', width: 844, height: 390, scale: 3, mobile: true, side: 'beside', heightShare: 0.85, nowSize: 16 },
-    { name: 'small window', width: 600, height: 420, scale: 1, mobile: false, side: 'beside', heightShare: 0.85, nowSize: 12 },
+    // (two columns of keys beside it: no room for the speed and the language)
+    { name: 'small window', width: 600, height: 420, scale: 1, mobile: false, side: 'beside', heightShare: 0.85, nowSize: 12,
+      without: ['speed-label', 'language'] },
     { name: 'desktop', width: 1280, height: 800, scale: 1, mobile: false, side: 'below', widthShare: 0.45, nowSize: 24 },
   ];
   for (const s of screens) {
@@ -64,8 +72,10 @@ describe('the page on any screen', () => {
       assert.ok(Math.abs(c.width / c.height - 4 / 3) < 0.01, `aspect ${c.width}x${c.height}`);
       if (s.widthShare) assert.ok(c.width >= s.widthShare * l.vw, `picture ${c.width} wide of ${l.vw}`);
       if (s.heightShare) assert.ok(c.height >= s.heightShare * l.vh, `picture ${c.height} high of ${l.vh}`);
+      assert.deepEqual(l.left, s.without || [], 'keys left out');
       for (const k of l.keys) {
-        assert.ok(k.width >= 44 && k.height >= 44, `key of ${k.width}x${k.height}`);
+        assert.ok(k.width >= 44 && k.height >= 44, `key ${k.name} of ${k.width}x${k.height}`);
+        assert.ok(k.unobscured, `key ${k.name} is covered`);
         assert.ok(k.left >= 0 && k.top >= 0 && k.right <= l.vw && k.bottom <= l.vh, `key off screen: ${JSON.stringify(k)}`);
         assert.ok(!overlaps(k, c), 'a key covers the picture');
         assert.ok(s.side === 'below' ? k.top >= c.bottom : k.left >= c.right, `key not ${s.side} the picture`);
