@@ -144,10 +144,11 @@ export function languageChanged() {
 }
 
 // Escape's order, before the program's own listener: the first that takes
-// it (leaving full screen, stopping the motion or the input) keeps it from
-// the rest, and from the program; otherwise it ends the program.
+// it (leaving full screen, stopping and saving the video, stopping the
+// motion or the input) keeps it from the rest, and from the program;
+// otherwise it ends the program.
 var escapes = [];
-export var ESCAPE = { full: 0, motion: 1, input: 2 };
+export var ESCAPE = { full: 0, video: 1, motion: 2, input: 3 };
 export function onEscape(order, take) {
   escapes.push({ order: order, take: take });
   escapes.sort(function (x, y) { return x.order - y.order; });

@@ -6,7 +6,7 @@
 // sound server. (WebKit's driver cannot grant the microphone.)
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -94,7 +94,9 @@ async function firefox(url, take) {
   const { server, ...sound } = await soundServer(dir, take);
   const browser = await puppeteer.launch({ browser: 'firefox', executablePath: FIREFOX, headless: true,
     userDataDir: join(dir, 'profile'), protocolTimeout: DEADLINE_MS, env: { ...process.env, ...sound },
-    extraPrefsFirefox: take ? { 'media.navigator.permission.disabled': true, 'media.navigator.streams.fake': false } : {} });
+    // Downloads go to the test's folder, with no panel taking the focus.
+    extraPrefsFirefox: { 'browser.download.alwaysOpenPanel': false, 'browser.download.folderList': 2, 'browser.download.dir': dir, 'browser.download.useDownloadDir': true,
+      ...(take ? { 'media.navigator.permission.disabled': true, 'media.navigator.streams.fake': false } : {}) } });
   const page = await browser.newPage();
   await page.goto(url, { waitUntil: 'load', timeout: DEADLINE_MS });
   const names = { Up: 'ArrowUp', Down: 'ArrowDown', Left: 'ArrowLeft', Right: 'ArrowRight', Escape: 'Escape', Shift: 'Shift',
@@ -282,3 +284,64 @@ describe('the input in Firefox', () => {
     }
   });
 });
+
+// The videos the page makes, kept as it hands them to the download (run in the page).
+const KEEP_VIDEOS = `window.videos = [];
+  const make = URL.createObjectURL;
+  URL.createObjectURL = (b) => { if (b instanceof Blob && /^video/.test(b.type)) window.videos.push(b); return make(b); };`;
+
+describe('the video in Firefox and WebKit', () => {
+  for (const e of ENGINES) {
+    test(`${e.name}: a still figure, a moving one, and a still one with its sound, from the keyboard`, { skip: !e.there && `${e.name} is not installed` }, async () => {
+      const server = await serve();
+      servers.push(server);
+      const engine = await e.open(`http://127.0.0.1:${server.address().port}/lissajous.html#a=3&b=2&p=0`);
+      const said = () => engine.run("return document.querySelector('[role=status]').textContent");
+      try {
+        await until('caption', async () => (await engine.run('return document.title')) === CAPTION);
+        await engine.run(KEEP_VIDEOS);
+        for (const [n, round] of ['still', 'moving', 'heard'].entries()) {
+          const moving = round === 'moving';
+          if (moving) await engine.run("document.getElementById('motion').click()");
+          if (round === 'heard') {  // the sound on from the keyboard, as a user's press (a browser starts no sound otherwise)
+            await engine.run("document.getElementById('motion').click(); document.getElementById('sound').focus()");
+            await engine.keys(['Enter']);
+            await until('the sound', () => engine.run("return !!(Module.sound.out && Module.sound.context.state === 'running')"));
+          }
+          await engine.run("document.getElementById('film').focus()");
+          await engine.keys(['Enter']);
+          await new Promise((r) => setTimeout(r, 1200));
+          await engine.keys(['Enter']);
+          if (e.name === 'WebKit') {
+            // WebKitGTK's recorder gives no data here: the page says so, and saves nothing.
+            await until('the failure said', async () => (await said()).startsWith('the recording failed: '));
+            assert.equal(await engine.run('return window.videos.length'), 0);
+            continue;
+          }
+          await until('the video', () => engine.run(`return window.videos.length > ${n}`));
+          assert.match(await said(), /^video saved: lissajous-a3-b2-p\d+\.webm$/);
+          const b64 = await engine.run(`return window.videos[${n}].arrayBuffer().then((buf) => {
+            const bytes = new Uint8Array(buf);
+            let s = '';
+            for (let i = 0; i < bytes.length; i += 8192) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+            return btoa(s);
+          })`);
+          const dir = mkdtempSync(join(tmpdir(), 'lissajous-video-'));
+          const file = join(dir, 'v.webm');
+          writeFileSync(file, Buffer.from(b64, 'base64'));
+          const frames = execFileSync('/usr/bin/ffprobe', ['-v', 'error', '-select_streams', 'v', '-show_entries', 'packet=pts_time',
+            '-of', 'csv=p=0', file]).toString().trim().split('\n').filter((l) => l !== '').length;
+          const streams = execFileSync('/usr/bin/ffprobe', ['-v', 'error', '-show_entries', 'stream=codec_type', '-of', 'csv=p=0', file])
+            .toString().trim().split('\n');
+          rmSync(dir, { recursive: true, force: true });
+          assert.ok(frames >= 10, `${round}: a second of video holds ${frames} frames`);
+          assert.deepEqual(streams.sort(), round === 'heard' ? ['audio', 'video'] : ['video'], `${round}: its streams`);
+        }
+        assert.deepEqual(await engine.run('return window.__errors'), []);
+      } finally {
+        await engine.close();
+      }
+    });
+  }
+});
+

@@ -113,11 +113,13 @@ describe('the page in two languages', () => {
     const said = () => page.evaluate(() => document.querySelector('[role="status"]').textContent);
     await page.click('#film');
     assert.equal(await said(), 'recording a video');
+    await new Promise((r) => setTimeout(r, 1000));
     await page.click('#film');
-    assert.equal(await said(), 'video saved: lissajous-a5-b8-p0.webm');
+    await page.waitForFunction(() => document.querySelector('[role="status"]').textContent === 'video saved: lissajous-a5-b8-p0.webm',
+      { timeout: DEADLINE_MS });
     await page.evaluateOnNewDocument(() => { delete window.MediaRecorder; });
     await page.reload({ waitUntil: 'load' });
-    await page.waitForFunction(() => document.getElementById('film').disabled, { timeout: DEADLINE_MS });
+    await page.waitForFunction(() => document.getElementById('film').getAttribute('aria-disabled') === 'true', { timeout: DEADLINE_MS });
     assert.equal(await page.evaluate(() => document.getElementById('film-why').textContent),
       'this browser records no video (it has no MediaRecorder)');
     assert.deepEqual(page.errors, []);

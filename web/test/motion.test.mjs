@@ -5,12 +5,12 @@
 // named after the state it began at.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readdirSync, rmSync } from 'node:fs';
+import { mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { Browser, KEYS, PALETTE, equal, headlessFrame, snapshotFrame, tap, waitForFrame } from './harness.mjs';
+import { Browser, CAPTION, KEYS, PALETTE, equal, headlessFrame, snapshotFrame, tap, waitForFrame } from './harness.mjs';
 
 const DEADLINE_MS = 30000;
 let browser;
@@ -207,14 +207,103 @@ describe('the figure on film', () => {
     });
   }
 
-  test('without MediaRecorder the key is disabled and says why', async () => {
+  test('without MediaRecorder the key looks disabled and says why, pressed or focused', async () => {
     const page = await browser.page({ hash: '' });
     await page.evaluateOnNewDocument?.(() => { delete window.MediaRecorder; });
     await page.reload({ waitUntil: 'load' });
-    await page.waitForFunction(() => document.title.length > 0, { timeout: DEADLINE_MS });
-    const key = await page.evaluate(() => ({ disabled: document.getElementById('film').disabled,
-      why: document.getElementById('film-why').textContent }));
-    assert.deepEqual(key, { disabled: true, why: 'ta przeglądarka nie nagrywa filmów (brak MediaRecorder)' });
+    await page.waitForFunction((c) => document.title === c, { timeout: DEADLINE_MS }, CAPTION);
+    const why = 'ta przeglądarka nie nagrywa filmów (brak MediaRecorder)';
+    const key = await page.evaluate(() => {
+      const k = document.getElementById('film'), style = getComputedStyle(k);
+      return { disabled: k.getAttribute('aria-disabled'), why: document.getElementById('film-why').textContent, border: style.borderStyle };
+    });
+    assert.deepEqual(key, { disabled: 'true', why, border: 'dashed' });
+    await page.focus('#film');
+    assert.equal(await page.evaluate(() => document.getElementById('now').textContent), why);
+    await page.focus('#screen');
+    await page.click('#film');
+    assert.equal(await page.evaluate(() => document.querySelector('[role="status"]').textContent), why);
+    assert.equal(await page.evaluate(() => document.getElementById('now').textContent), why);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  // The videos the page makes, kept as it hands them to the download.
+  const KEEP_VIDEOS = () => {
+    window.videos = [];
+    const make = URL.createObjectURL;
+    URL.createObjectURL = (b) => { if (b instanceof Blob && /^video/.test(b.type)) window.videos.push(b); return make(b); };
+  };
+  async function videosOf(page, count) {
+    await page.waitForFunction((n) => window.videos.length >= n, { timeout: DEADLINE_MS }, count);
+    const dir = mkdtempSync(join(tmpdir(), 'lissajous-videos-'));
+    const all = await page.evaluate(async () => Promise.all(window.videos.map(async (b) => {
+      const bytes = new Uint8Array(await b.arrayBuffer());
+      let s = '';
+      for (let i = 0; i < bytes.length; i += 8192) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+      return btoa(s);
+    })));
+    const frames = all.map((b64, i) => {
+      const file = join(dir, `${i}.webm`);
+      writeFileSync(file, Buffer.from(b64, 'base64'));
+      return execFileSync('/usr/bin/ffprobe', ['-v', 'error', '-select_streams', 'v', '-count_packets', '-show_entries',
+        'stream=nb_read_packets', '-of', 'csv=p=0', file]).toString().trim();
+    });
+    rmSync(dir, { recursive: true, force: true });
+    return frames.map(Number);
+  }
+
+  test('a still figure records a video with frames; Escape saves it first; a double press makes two whole files', async () => {
+    const page = await browser.page({ hash: '#a=3&b=2&p=0' });
+    await page.cdp.send('Browser.setDownloadBehavior', { behavior: 'deny' });
+    await page.evaluate(KEEP_VIDEOS);
+    // Still, with no sound: a second of it.
+    await page.click('#film');
+    await sleep(1000);
+    await page.click('#film');
+    let frames = await videosOf(page, 1);
+    assert.ok(frames[0] >= 10, `a still second of video holds ${frames[0]} frames`);
+    // Escape while recording: saved, and the program goes on.
+    await page.click('#film');
+    await sleep(700);
+    await page.focus('#screen');
+    await tap(page, KEYS.Escape);
+    frames = await videosOf(page, 2);
+    assert.ok(frames[1] >= 5, `${frames[1]} frames`);
+    assert.equal(await page.evaluate(() => document.body.classList.contains('ended')), false, 'Escape ended the program');
+    assert.equal(await page.evaluate(() => document.querySelector('[role="status"]').textContent), 'film zapisany: lissajous-a3-b2-p0.webm');
+    // Stopped and started again at once: two files, each whole.
+    await page.click('#film');
+    await sleep(700);
+    await page.evaluate(() => { const k = document.getElementById('film'); k.click(); k.click(); });
+    await sleep(700);
+    await page.click('#film');
+    frames = await videosOf(page, 4);
+    assert.ok(frames[2] >= 5 && frames[3] >= 5, `the two files hold ${frames[2]} and ${frames[3]} frames`);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('a recording with no data is not saved: the page says it failed', async () => {
+    const page = await browser.page({ hash: '' });
+    await page.evaluateOnNewDocument(() => {
+      const Real = window.MediaRecorder;
+      window.MediaRecorder = class extends Real {
+        set ondataavailable(f) { super.ondataavailable = (e) => f({ data: new Blob([]) }); }
+        get ondataavailable() { return super.ondataavailable; }
+      };
+    });
+    await page.reload({ waitUntil: 'load' });
+    await page.waitForFunction((c) => document.title === c, { timeout: DEADLINE_MS }, CAPTION);
+    await page.evaluate(KEEP_VIDEOS);
+    await page.click('#film');
+    await sleep(500);
+    await page.click('#film');
+    const failed = 'nagranie nie powiodło się: przeglądarka nie dała żadnych danych';
+    await page.waitForFunction((w) => document.querySelector('[role="status"]').textContent === w, { timeout: DEADLINE_MS }, failed);
+    assert.equal(await page.evaluate(() => document.getElementById('now').textContent), failed);
+    assert.equal(await page.evaluate(() => window.videos.length), 0);
+    assert.deepEqual(page.errors, []);
     await page.close();
   });
 });
