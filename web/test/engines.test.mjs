@@ -11,11 +11,13 @@ import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, describe, test } from 'node:test';
+import { createRequire } from 'node:module';
 import puppeteer from 'puppeteer-core';
 
 import { CAPTION, PAGE, PALETTE, SNAPSHOT, decodePng, equal, headlessFrame, snapshotFrame } from './harness.mjs';
 
 const DEADLINE_MS = 60000;
+const AXE = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 const FIREFOX = process.env.LISSAJOUS_FIREFOX || '/usr/bin/firefox-esr';
 const WEBDRIVER = process.env.LISSAJOUS_WEBKIT_DRIVER || '/usr/bin/WebKitWebDriver';
 const MINIBROWSER = process.env.LISSAJOUS_MINIBROWSER || '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
@@ -150,7 +152,7 @@ async function webkit(url) {
   const id = session.sessionId;
   await call('POST', `/session/${id}/url`, { url });
   const codes = { Up: '\uE013', Down: '\uE015', Left: '\uE012', Right: '\uE014', Escape: '\uE00C', Shift: '\uE008',
-    Enter: '\uE007' };
+    Enter: '\uE007', Tab: '\uE004', Home: '\uE011', End: '\uE010' };
   return {
     run: (body) => call('POST', `/session/${id}/execute/sync`, { script: body, args: [] }),
     shot: async () => Buffer.from(await call('GET', `/session/${id}/screenshot`), 'base64'),
@@ -345,3 +347,62 @@ describe('the video in Firefox and WebKit', () => {
   }
 });
 
+describe('each key\'s main path in Firefox and WebKit', () => {
+  for (const e of ENGINES) {
+    test(`${e.name}: Tab round every key, the slider's keys, Opis shown, a moving link and its reload, axe-core while recording`, { skip: !e.there && `${e.name} is not installed` }, async () => {
+      const server = await serve();
+      servers.push(server);
+      const url = `http://127.0.0.1:${server.address().port}/lissajous.html`;
+      const engine = await e.open(url + '#a=3&b=2&p=90&ruch=60');
+      try {
+        // A link that moves: from its own state, the address saying so; a reload does the same.
+        for (let load = 0; load < 2; ++load) {
+          await until('caption', async () => (await engine.run('return document.title')) === CAPTION);
+          await until('the motion', () => engine.run("return document.getElementById('motion').getAttribute('aria-pressed') === 'true'"));
+          assert.equal(await engine.run('return location.hash'), '#a=3&b=2&p=90&ruch=60');
+          const p = await engine.run('return Module._lissajous_phase()');
+          assert.ok(p >= 90 && p < 150, `it moves from ${p}, not from 90`);
+          if (load === 0) await engine.run('location.reload()');
+        }
+        await engine.run("document.getElementById('motion').click()");
+        // Tab from the picture round every key that shows, in their order, and back.
+        const order = JSON.parse(await engine.run(`return JSON.stringify([...document.querySelectorAll('#keys button, #keys input')]
+          .filter((el) => !el.disabled && el.getClientRects().length && getComputedStyle(el).visibility !== 'hidden')
+          .map((el) => el.id || el.getAttribute('data-key')))`));
+        await engine.run("document.getElementById('screen').focus()");
+        const visited = [];
+        for (let i = 0; i <= order.length; ++i) {
+          await engine.keys(['Tab']);
+          visited.push(await engine.run("const el = document.activeElement; return el.id || el.getAttribute('data-key')"));
+        }
+        assert.deepEqual(visited, [...order, 'screen']);
+        // The slider's own keys.
+        await engine.run("document.getElementById('speed').focus()");
+        const b = await engine.run('return Module._lissajous_b()');
+        await engine.keys(['End']);
+        assert.equal(await engine.run("return document.getElementById('speed').value"), '120');
+        await engine.keys(['Home']);
+        assert.equal(await engine.run("return document.getElementById('speed').value"), '1');
+        await engine.keys(['Right']);
+        assert.equal(await engine.run("return document.getElementById('speed').value"), '2');
+        assert.equal(await engine.run('return Module._lissajous_b()'), b, 'a key on the slider reached the program');
+        // Opis: the description shown where the state stands.
+        await engine.run("document.getElementById('describe').focus()");
+        await engine.keys(['Enter']);
+        assert.equal(await engine.run("return document.getElementById('now').textContent"),
+          await engine.run("return document.getElementById('description').textContent"));
+        // axe-core while recording (or after the recording failed, in WebKit).
+        await engine.run("document.getElementById('film').focus()");
+        await engine.keys(['Enter']);
+        await engine.run(readFileSync(AXE, 'utf8') + '; return 1');
+        const found = await engine.run(`return axe.run(document, { runOnly: { type: 'tag',
+          values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'best-practice'] } }).then((r) => JSON.stringify(r.violations.map((v) => v.id)))`);
+        assert.deepEqual(JSON.parse(found), []);
+        await engine.keys(['Enter']);
+        assert.deepEqual(await engine.run('return window.__errors'), []);
+      } finally {
+        await engine.close();
+      }
+    });
+  }
+});
