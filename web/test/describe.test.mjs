@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
-import { Browser, KEYS, headlessFrame, tap, waitForFrame } from './harness.mjs';
+import { axeViolations, Browser, headlessFrame, KEYS, tap, waitForFrame } from './harness.mjs';
 
 const DEADLINE_MS = 30000;
 let browser;
@@ -28,6 +28,7 @@ describe('the shape in words', () => {
     // Shown where the state stands, until the state changes; in English too.
     const large = () => page.evaluate(() => document.getElementById('now').textContent);
     assert.equal(await large(), await read());
+    assert.deepEqual(await axeViolations(page), [], 'axe-core with the description shown');
     await page.click('#language');
     await page.waitForFunction(() => document.documentElement.lang === 'en', { timeout: DEADLINE_MS });
     assert.equal(await large(), 'A closed curve: it touches the sides 3 times each and the top and bottom once each, and crosses itself twice; 3:1 perfect fifth + octave.');

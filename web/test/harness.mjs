@@ -3,7 +3,8 @@
 // are read back from the canvas as colour indices and compared with the
 // headless viewer's, drawn by lissajous-snapshot.
 import { execFileSync } from 'node:child_process';
-import { copyFileSync, mkdtempSync, rmSync } from 'node:fs';
+import { copyFileSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { inflateSync } from 'node:zlib';
@@ -202,4 +203,13 @@ export function char(c, shift = false) {
   const upper = c.toUpperCase();
   const code = /[a-z]/i.test(c) ? 'Key' + upper : /[0-9]/.test(c) ? 'Digit' + c : '';
   return { key: c, code, text: c, windowsVirtualKeyCode: upper.charCodeAt(0), modifiers: shift ? 8 : 0 };
+}
+
+// What axe-core finds on the page as it stands (WCAG 2.1 A and AA, and best practice).
+const AXE = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
+export async function axeViolations(page) {
+  if (!await page.evaluate(() => typeof axe !== 'undefined')) await page.addScriptTag({ content: readFileSync(AXE, 'utf8') });
+  return page.evaluate(async () => (await axe.run(document, {
+    runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'best-practice'] },
+  })).violations.map((v) => v.id));
 }

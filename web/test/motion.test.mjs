@@ -10,7 +10,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { Browser, CAPTION, KEYS, PALETTE, equal, headlessFrame, snapshotFrame, tap, waitForFrame } from './harness.mjs';
+import { Browser, CAPTION, KEYS, PALETTE, axeViolations, equal, headlessFrame, snapshotFrame, tap, waitForFrame } from './harness.mjs';
 
 const DEADLINE_MS = 30000;
 let browser;
@@ -224,6 +224,7 @@ describe('the figure on film', () => {
     await page.click('#film');
     assert.equal(await page.evaluate(() => document.querySelector('[role="status"]').textContent), why);
     assert.equal(await page.evaluate(() => document.getElementById('now').textContent), why);
+    assert.deepEqual(await axeViolations(page), [], 'axe-core with the key that cannot record');
     assert.deepEqual(page.errors, []);
     await page.close();
   });
@@ -303,6 +304,7 @@ describe('the figure on film', () => {
     await page.waitForFunction((w) => document.querySelector('[role="status"]').textContent === w, { timeout: DEADLINE_MS }, failed);
     assert.equal(await page.evaluate(() => document.getElementById('now').textContent), failed);
     assert.equal(await page.evaluate(() => window.videos.length), 0);
+    assert.deepEqual(await axeViolations(page), [], 'axe-core with the failure shown');
     assert.deepEqual(page.errors, []);
     await page.close();
   });
