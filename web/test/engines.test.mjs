@@ -106,6 +106,7 @@ async function firefox(url, take) {
   return {
     run: (body) => page.evaluate(`(() => { ${body} })()`),
     shot: async () => Buffer.from(await page.screenshot({ type: 'png' })),
+    size: (width, height) => page.setViewport({ width, height }),
     async keys(list) {
       for (const k of list) {
         if (k.startsWith('Shift+')) {
@@ -156,6 +157,17 @@ async function webkit(url) {
   return {
     run: (body) => call('POST', `/session/${id}/execute/sync`, { script: body, args: [] }),
     shot: async () => Buffer.from(await call('GET', `/session/${id}/screenshot`), 'base64'),
+    // The window sized so that its viewport is width x height.
+    async size(width, height) {
+      let w = width, h = height;
+      for (let i = 0; i < 3; ++i) {
+        await call('POST', `/session/${id}/window/rect`, { width: w, height: h });
+        const [iw, ih] = JSON.parse(await call('POST', `/session/${id}/execute/sync`, { script: 'return JSON.stringify([innerWidth, innerHeight])', args: [] }));
+        if (iw === width && ih === height) return;
+        w += width - iw;
+        h += height - ih;
+      }
+    },
     async keys(list) {
       const actions = [];
       for (const k of list) {
@@ -406,3 +418,48 @@ describe('each key\'s main path in Firefox and WebKit', () => {
     });
   }
 });
+
+// Every key of the page as it shows: on screen, unobscured, at least 44x44 (run in the page).
+const KEYS_SHOWN = `return JSON.stringify([...document.querySelectorAll('#keys button:not([hidden]), #keys .speed')].map((k) => {
+  const box = k.getBoundingClientRect(), hit = document.elementFromPoint((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+  return { name: k.id || k.getAttribute('data-key'), w: box.width, h: box.height, on: box.left >= 0 && box.top >= 0 &&
+    box.right <= innerWidth && box.bottom <= innerHeight, seen: !!hit && k.contains(hit) };
+}))`;
+
+describe('every key on every screen in Firefox and WebKit', () => {
+  for (const e of ENGINES) {
+    test(`${e.name}: a phone both ways, every key on screen; full screen's toggle and Esc`, { skip: !e.there && `${e.name} is not installed` }, async () => {
+      const server = await serve();
+      servers.push(server);
+      const engine = await e.open(`http://127.0.0.1:${server.address().port}/lissajous.html`);
+      try {
+        await until('caption', async () => (await engine.run('return document.title')) === CAPTION);
+        // (MiniBrowser's window is at least 447 wide: WebKit's phone upright is 460 wide.)
+        for (const [w, h] of [[844, 390], [e.name === 'WebKit' ? 460 : 390, 844]]) {
+          await engine.size(w, h);
+          await until(`a viewport of ${w}x${h}`, async () => (await engine.run('return innerWidth + "x" + innerHeight')) === `${w}x${h}`);
+          const keys = JSON.parse(await engine.run(KEYS_SHOWN));
+          assert.equal(keys.length, 16);
+          for (const k of keys) assert.ok(k.on && k.seen && k.w >= 44 && k.h >= 44, `${w}x${h}: ${JSON.stringify(k)}`);
+        }
+        if (await engine.run("return !document.getElementById('full').hidden")) {
+          await engine.size(1280, 800);
+          for (const leave of ['full', 'Esc']) {
+            await engine.run("document.getElementById('full').focus()");
+            await engine.keys(['Enter']);
+            await until('full screen', () => engine.run("return document.body.classList.contains('full')"));
+            await engine.run(leave === 'full' ? "document.getElementById('full').focus()"
+              : "document.querySelector('#keys [data-key=Escape]').focus()");
+            await engine.keys(['Enter']);
+            await until('full screen left', () => engine.run("return !document.body.classList.contains('full')"));
+            assert.equal(await engine.run("return document.body.classList.contains('ended')"), false, `${leave} ended the program`);
+          }
+        }
+        assert.deepEqual(await engine.run('return window.__errors'), []);
+      } finally {
+        await engine.close();
+      }
+    });
+  }
+});
+
