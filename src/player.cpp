@@ -13,6 +13,11 @@ FigurePlayer::FigurePlayer(long rate, State s, bool faded_in)
     count_ = 1;
 }
 
+double FigurePlayer::glided(State s) const {
+    const Voice &newest = voices_[count_ - 1];
+    return newest.s.fi_st + newest.shift - s.fi_st;
+}
+
 void FigurePlayer::add(State s, double shift) {
     voices_[count_++] = Voice{s, 0, shift};
     waiting_ = false;
@@ -22,9 +27,15 @@ void FigurePlayer::set(State s) {
     const Voice &newest = voices_[count_ - 1];
     if (glide_ != 0) {
         // The phase is the glide's: only a or b makes a new voice, at the
-        // phase the glide has reached.
-        if (s.a == newest.s.a && s.b == newest.s.b) return;
-        if (count_ < kVoices) add(s, newest.s.fi_st + newest.shift - s.fi_st);
+        // phase the glide has reached (when it comes in, if it must wait).
+        const State t = target();
+        if (s.a == t.a && s.b == t.b) return;
+        if (s.a == newest.s.a && s.b == newest.s.b) {
+            waiting_ = false;
+            return;
+        }
+        if (count_ < kVoices) add(s, glided(s));
+        else waiting_ = true, next_ = s;
         return;
     }
     if (newest.shift != 0 && !waiting_) {
@@ -76,7 +87,7 @@ void FigurePlayer::fill(float *out, std::size_t frames) {
             for (int k = 0; k < count_; ++k)
                 if (voices_[k].gain > 0 || k == count_ - 1) voices_[kept++] = voices_[k];
             count_ = kept;
-            if (waiting_ && count_ < kVoices) add(next_);
+            if (waiting_ && count_ < kVoices) add(next_, glide_ != 0 ? glided(next_) : 0);
         }
         if (on_ && gain_ < fade_) ++gain_;
         if (!on_ && gain_ > 0) --gain_;

@@ -55,6 +55,8 @@ private:
         double shift = 0;  // degrees the phase has moved from s.fi_st by gliding
     };
     void add(State s, double shift = 0);
+    // The shift that puts s at the phase the newest voice has glided to.
+    double glided(State s) const;
 
     long rate_, fade_;  // fade_: samples of a crossfade or a fade in or out
     Voice voices_[kVoices];

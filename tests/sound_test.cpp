@@ -51,8 +51,9 @@ struct Change {
     State s;
 };
 
-std::vector<float> play(State first, const std::vector<Change> &changes, long frames) {
+std::vector<float> play(State first, const std::vector<Change> &changes, long frames, double glide = 0) {
     FigurePlayer p(kRate, first);
+    p.glide(glide);
     std::vector<float> out(2 * static_cast<std::size_t>(frames));
     long n = 0;
     for (const Change &c : changes) {
@@ -69,8 +70,9 @@ TEST(Player, ChangesFasterThanItsFadesNeverClickNorGrowLouder) {
     const struct {
         const char *what;
         std::vector<Change> changes;
-        State last;    // what sounds at the end
-        bool stopped;  // or silence
+        State last;     // what sounds at the end
+        bool stopped;   // or silence
+        double glide = 0;  // degrees a second the phase moves by itself
     } cases[] = {
         {"two changes within 10 ms", {{1000, y}, {1144, z}}, z, false},
         {"three within 1 ms", {{1000, y}, {1020, z}, {1040, w}}, w, false},
@@ -79,12 +81,16 @@ TEST(Player, ChangesFasterThanItsFadesNeverClickNorGrowLouder) {
          {{1000, y}, {1060, z}, {1120, w}, {1180, x}, {1240, y}, {1300, z}, {1360, w}, {1420, y}, {1480, z}}, z, false},
         {"a change during the fade-out", {{1000, State{0, 0, 0}}, {1200, y}}, y, true},
         {"stopped during a crossfade", {{1000, y}, {1100, z}, {1200, State{0, 0, 0}}}, z, true},
+        {"seven changes of a in one block while the phase glides",
+         {{1000, {2, 10, 0}}, {1000, {3, 10, 0}}, {1000, {4, 10, 0}}, {1000, {5, 10, 0}}, {1000, {6, 10, 0}},
+          {1000, {7, 10, 0}}, {1000, {8, 10, 0}}},
+         {8, 10, 0}, false, 30},
     };
     // The figure's own steepest step at b = 10, plus 15 % for the fades.
     const double steepest = 0.5 * 2 * kPi * 100 * 10 / kRate, allowed = steepest * 1.15;
     for (const auto &c : cases) {
         const long frames = 6000;
-        const std::vector<float> out = play(x, c.changes, frames);
+        const std::vector<float> out = play(c.glide ? State{1, 10, 0} : x, c.changes, frames, c.glide);
         double step = 0, loudest = 0;
         for (long n = 1; n < frames; ++n)
             for (int ch = 0; ch < 2; ++ch) {
@@ -97,11 +103,15 @@ TEST(Player, ChangesFasterThanItsFadesNeverClickNorGrowLouder) {
         double off = 0;
         for (long n = frames - 500; n < frames; ++n) {
             float l = 0, r = 0;
-            if (!c.stopped) figure_sample(c.last, kRate, n, &l, &r);
+            // (Gliding, the phase has moved on by itself since the start.)
+            if (c.glide)
+                figure_sample_at(c.last.a, c.last.b, c.last.fi_st + c.glide * (n + 1) / kRate, kRate, n, &l, &r);
+            else if (!c.stopped)
+                figure_sample(c.last, kRate, n, &l, &r);
             off = std::max({off, static_cast<double>(std::fabs(out[2 * n] - l)),
                             static_cast<double>(std::fabs(out[2 * n + 1] - r))});
         }
-        EXPECT_LE(off, 1e-6) << c.what << ": the end is not " << (c.stopped ? "silence" : "the last state");
+        EXPECT_LE(off, c.glide ? 1e-4 : 1e-6) << c.what << ": the end is not " << (c.stopped ? "silence" : "the last state");
     }
 }
 
