@@ -1,7 +1,9 @@
 // child.cpp - programs run by the tests.
 #include "child.h"
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -121,4 +123,35 @@ long status_kb(pid_t pid, const char *field) {
     while (std::getline(f, line))
         if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::strlen(field)));
     return -1;
+}
+
+Result run(const std::vector<std::string> &argv, const std::string &stdin_path, const std::vector<std::string> &env,
+           milliseconds deadline) {
+    Child c(argv, env, stdin_path);
+    const int status = c.wait(deadline);
+    return {status, c.output()};
+}
+
+std::string read_file(const std::string &path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+Folder::Folder() {
+    const char *dir = std::getenv("TEST_OUTPUT_DIR");
+    std::string name = std::string(dir ? dir : "/tmp") + "/lissajous-test-XXXXXX";
+    path = mkdtemp(&name[0]) ? name : "";
+}
+
+Folder::~Folder() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+}
+
+std::vector<std::string> Folder::files() const {
+    std::vector<std::string> names;
+    std::error_code ignored;
+    for (const auto &e : std::filesystem::directory_iterator(path, ignored)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }

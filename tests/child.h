@@ -42,6 +42,29 @@ private:
 // The environment of this process.
 std::vector<std::string> this_env();
 
+// A program run to its end: its status (as Child::wait gives it) and
+// everything it wrote on stdout and stderr.
+struct Result {
+    int status;
+    std::string output;
+};
+Result run(const std::vector<std::string> &argv, const std::string &stdin_path = "/dev/null",
+           const std::vector<std::string> &env = this_env(), milliseconds deadline = milliseconds(120000));
+
+// A file's bytes (empty when it cannot be read).
+std::string read_file(const std::string &path);
+
+// A folder of the test's own, under TEST_OUTPUT_DIR or /tmp, removed with
+// whatever is in it.
+struct Folder {
+    std::string path;
+    Folder();
+    ~Folder();
+    Folder(const Folder &) = delete;
+    Folder &operator=(const Folder &) = delete;
+    std::vector<std::string> files() const;  // the names in it
+};
+
 // A process's user and system time so far, in clock ticks, and a field of
 // its /proc status in kB (VmHWM:, RssAnon: and the like), -1 when unknown.
 long cpu_ticks(pid_t pid);

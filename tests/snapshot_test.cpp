@@ -29,11 +29,6 @@ namespace {
 
 using Codes = std::vector<unsigned char>;
 
-struct Result {
-    int status;
-    std::string output;  // stdout and stderr
-};
-
 std::string scratch(const std::string &name) {
     const char *dir = std::getenv("TEST_OUTPUT_DIR");
     return std::string(dir ? dir : "/tmp") + "/snapshot-" + std::to_string(getpid()) + "-" + name;
@@ -41,9 +36,7 @@ std::string scratch(const std::string &name) {
 
 Result snapshot(std::vector<std::string> args, const std::string &stdin_path = "/dev/null") {
     args.insert(args.begin(), SNAPSHOT_BIN);
-    Child c(args, this_env(), stdin_path);
-    const int status = c.wait(milliseconds(20000));
-    return {status, c.output()};
+    return run(args, stdin_path, this_env(), milliseconds(20000));
 }
 
 // Colour indices of a PNG, or empty if it is not one of 640x480.
@@ -62,11 +55,6 @@ std::vector<std::uint8_t> decode(const std::string &bytes, int w = 640, int h = 
             if (bgi::kPalette[k] == v) px[i] = static_cast<std::uint8_t>(k);
     }
     return px;
-}
-
-std::string read_file(const std::string &path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
 TEST(Snapshot, ParametersGiveTheViewersFrame) {
@@ -146,11 +134,32 @@ TEST(Snapshot, UnwritableFileFailsClearly) {
         const Result r = snapshot({animate, "-o", missing});
         EXPECT_EQ(r.status, 1) << animate;
         EXPECT_EQ(r.output, "lissajous-snapshot: " + missing + ": No such file or directory\n") << animate;
-        // A device that fills up is reported and left where it was.
-        const Result full = snapshot({animate, "-o", "/dev/full"});
-        EXPECT_EQ(full.status, 1) << animate;
-        EXPECT_EQ(full.output, "lissajous-snapshot: /dev/full: No space left on device\n") << animate;
-        EXPECT_EQ(access("/dev/full", F_OK), 0);
+    }
+    // A device that fills up is reported with the system's reason, whatever
+    // is written, and left where it was.
+    const struct {
+        const char *format;
+        bool animate;
+    } outputs[] = {{"png", false}, {"gif", true}, {"wav", false}, {"svg", false},
+                   {"pdf", false}, {"mp4", true}, {"webm", true}, {"mkv", true}};
+    for (const auto &[format, animate] : outputs) {
+        std::vector<std::string> args{"--format", format, "-o", "/dev/full"};
+        if (animate) args.push_back("--animate");
+        const Result full = snapshot(args);
+        EXPECT_EQ(full.status, 1) << format;
+        EXPECT_EQ(full.output, "lissajous-snapshot: /dev/full: No space left on device\n") << format;
+    }
+    EXPECT_EQ(access("/dev/full", F_OK), 0);
+    // What is printed is checked as well: a failed write is status 1 and one line.
+    Folder dir;
+    ASSERT_EQ(snapshot({"-a", "3", "-b", "2", "-o", dir.path + "/take.wav"}).status, 0);
+    for (const std::vector<std::string> &args : std::vector<std::vector<std::string>>{
+             {"--help"}, {"--version"}, {"--describe"}, {"--listen", dir.path + "/take.wav"}}) {
+        std::vector<std::string> sh{"/bin/sh", "-c", "\"$0\" \"$@\" > /dev/full", SNAPSHOT_BIN};
+        sh.insert(sh.end(), args.begin(), args.end());
+        Child c(sh, this_env());
+        EXPECT_EQ(c.wait(milliseconds(20000)), 1) << args[0];
+        EXPECT_EQ(c.output(), "lissajous-snapshot: write error: No space left on device\n") << args[0];
     }
 }
 
@@ -191,27 +200,6 @@ TEST(Snapshot, ScaleAndStartingStateAsATable) {
 // Files in the folder of path whose names start with its own after a dot:
 // the temporary files a write leaves behind.
 // A folder of the test's own, holding only the user's file.
-struct Folder {
-    std::string path;
-    Folder() {
-        std::string t = scratch("dir-XXXXXX");
-        path = mkdtemp(&t[0]) ? t : "";
-    }
-    ~Folder() {
-        for (const std::string &f : files()) std::remove((path + "/" + f).c_str());
-        rmdir(path.c_str());
-    }
-    std::vector<std::string> files() const {
-        std::vector<std::string> names;
-        if (DIR *d = opendir(path.c_str())) {
-            while (dirent *e = readdir(d))
-                if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
-            closedir(d);
-        }
-        return names;
-    }
-};
-
 TEST(Snapshot, AWriteThatCannotBeFinishedLeavesWhatWasThere) {
     // A size limit cuts the picture or the animation short: the write fails
     // (the tool does not die of SIGXFSZ), with one line and status 1.
@@ -307,6 +295,21 @@ TEST(Snapshot, ReplacesAFileWholeKeepingItsModeAndWritesDashToStdout) {
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(dir.files(), std::vector<std::string>{"replaced.png"});
 
+    // The longest name the folder takes is written, though its temporary
+    // name would not fit; a link to nothing is refused and left as it was.
+    const std::string longest = std::string(255 - 4, 'n') + ".png";
+    ASSERT_EQ(snapshot({"-a", "3", "-o", dir.path + "/" + longest}).status, 0);
+    EXPECT_EQ(decode(read_file(dir.path + "/" + longest)), headless_frame(press(72, 2)));
+    std::remove((dir.path + "/" + longest).c_str());
+    ASSERT_EQ(symlink("nowhere.png", (dir.path + "/dangling.png").c_str()), 0);
+    const Result dangling = snapshot({"-o", dir.path + "/dangling.png"});
+    EXPECT_EQ(dangling.status, 1);
+    EXPECT_EQ(dangling.output, "lissajous-snapshot: " + dir.path + "/dangling.png: not writing through a dangling symbolic link\n");
+    struct stat link;
+    EXPECT_TRUE(lstat((dir.path + "/dangling.png").c_str(), &link) == 0 && S_ISLNK(link.st_mode));
+    std::remove((dir.path + "/dangling.png").c_str());
+    EXPECT_EQ(dir.files(), std::vector<std::string>{"replaced.png"});
+
     const Result dash = snapshot({"-a", "3", "-o", "-"});
     ASSERT_EQ(dash.status, 0);
     EXPECT_EQ(decode(dash.output), headless_frame(press(72, 2)));
@@ -335,39 +338,54 @@ TEST(Snapshot, RefusesToWriteToATerminal) {
     }
 }
 
-TEST(Snapshot, KeysFromATerminalSayHowTheyEnd) {
+// Input read from a terminal says, in one line first, what it waits for.
+TEST(Snapshot, InputFromATerminalSaysHowItEnds) {
     const std::string out = scratch("tty.png");
-    int master = -1;
-    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        execl(SNAPSHOT_BIN, SNAPSHOT_BIN, "--keys", "-o", out.c_str(), static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    // The line comes first; then a typed 'a' and end of input (Ctrl+D twice:
-    // the first ends the line without a newline).
-    std::string said;
-    const auto until = Clock::now() + milliseconds(20000);
-    // Reads what the terminal shows until the test holds or it closes.
-    auto read_until = [&](bool (*done)(const std::string &)) {
-        char buf[256];
-        while (!done(said) && Clock::now() < until) {
-            pollfd p{master, POLLIN, 0};
-            if (poll(&p, 1, 100) <= 0) continue;
-            const ssize_t k = read(master, buf, sizeof buf);
-            if (k <= 0) return;
-            said.append(buf, static_cast<std::size_t>(k));
-        }
+    const struct {
+        std::vector<std::string> args;
+        const char *line;
+        int status;
+    } cases[] = {
+        {{"--keys", "-o", out}, "lissajous-snapshot: reading key codes from the terminal until end of input (Ctrl+D)", 0},
+        {{"--describe", "--keys"}, "lissajous-snapshot: reading key codes from the terminal until end of input (Ctrl+D)", 0},
+        {{"--listen", "-", "--lang", "en"}, "lissajous-snapshot: reading a sound from the terminal until end of input (Ctrl+D)", 1},
     };
-    read_until([](const std::string &t) { return t.find('\n') != std::string::npos; });
-    ASSERT_EQ(write(master, "a\x04\x04", 3), 3);
-    read_until([](const std::string &) { return false; });
-    if (Clock::now() >= until) kill(pid, SIGKILL);
-    int st = 0;
-    waitpid(pid, &st, 0);
-    close(master);
-    EXPECT_EQ(said.rfind("lissajous-snapshot: reading key codes from the terminal until end of input", 0), 0u) << said;
-    EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 0) << said;
+    for (const auto &c : cases) {
+        std::vector<char *> argv{const_cast<char *>(SNAPSHOT_BIN)};
+        for (const std::string &a : c.args) argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        int master = -1;
+        const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            execv(SNAPSHOT_BIN, argv.data());
+            _exit(127);
+        }
+        // The line comes first; then a typed 'a' and end of input (Ctrl+D
+        // twice: the first ends the line without a newline).
+        std::string said;
+        const auto until = Clock::now() + milliseconds(20000);
+        // Reads what the terminal shows until the test holds or it closes.
+        auto read_until = [&](bool (*done)(const std::string &)) {
+            char buf[256];
+            while (!done(said) && Clock::now() < until) {
+                pollfd p{master, POLLIN, 0};
+                if (poll(&p, 1, 100) <= 0) continue;
+                const ssize_t k = read(master, buf, sizeof buf);
+                if (k <= 0) return;
+                said.append(buf, static_cast<std::size_t>(k));
+            }
+        };
+        read_until([](const std::string &t) { return t.find('\n') != std::string::npos; });
+        ASSERT_EQ(write(master, "a\x04\x04", 3), 3);
+        read_until([](const std::string &) { return false; });
+        if (Clock::now() >= until) kill(pid, SIGKILL);
+        int st = 0;
+        waitpid(pid, &st, 0);
+        close(master);
+        EXPECT_EQ(said.rfind(c.line, 0), 0u) << said;
+        EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, c.status) << said;
+    }
     EXPECT_EQ(decode(read_file(out)), headless_frame({'a'}));
     std::remove(out.c_str());
 }
@@ -380,6 +398,13 @@ TEST(Snapshot, GnuFormsOfTheOptions) {
     const Result split = snapshot({"--phase", "90", "-b2", "-a", "3"});
     EXPECT_EQ(decode(split.output), decode(read_file(out)));
     std::remove(out.c_str());
+    // An abbreviation of one option is that option; of several, ambiguous.
+    const Result abbreviated = snapshot({"--ph=90", "-b2", "-a", "3"});
+    EXPECT_EQ(decode(abbreviated.output), decode(split.output)) << abbreviated.output;
+    const Result ambiguous = snapshot({"--f", "1"});
+    EXPECT_EQ(ambiguous.status, 2);
+    EXPECT_EQ(ambiguous.output,
+              "lissajous-snapshot: option '--f' is ambiguous: it could be --from, --format or --float (see --help)\n");
 }
 
 // The pictures an animation must hold: every frame the viewer draws, with
@@ -670,6 +695,20 @@ TEST(Sound, PastFourGibibytesRf64) {
     EXPECT_EQ(u64(36), frames) << "the frames";
     EXPECT_EQ(u64(20), u64(28) + 104 - 8) << "the file's size";
     EXPECT_EQ(h.substr(96, 4), "data");
+
+    // 80 million frames of 655 s: the length in 64 bits, with no overflow.
+    Child many({"/bin/sh", "-c",
+                "head -c 80000000 /dev/zero | tr '\\0' x | \"$0\" --keys --delay 655350 --rate 192000 --format wav"
+                " | head -c 104 > \"$1\"",
+                SNAPSHOT_BIN, dir.path + "/head"},
+               this_env());
+    ASSERT_EQ(many.wait(milliseconds(60000)), 0) << many.output();
+    EXPECT_EQ(many.output(), "");
+    const std::string m = read_file(dir.path + "/head");
+    ASSERT_EQ(m.size(), 104u);
+    unsigned long long data = 0;
+    for (int i = 7; i >= 0; --i) data = data << 8 | static_cast<unsigned char>(m[28 + i]);
+    EXPECT_EQ(data, 80000001ULL * (655350ULL * 192000 / 1000) * 4) << "the data's size";
 }
 
 // --keys gives each frame its --delay, as --animate does, in a WAV and a GIF.
@@ -697,7 +736,8 @@ TEST(Sound, KeysWithADelay) {
 TEST(Sound, BadRequestsGetOneLineStatusTwoAndNoFile) {
     const std::vector<std::vector<std::string>> cases = {
         {"--rate", "7999"}, {"--rate", "192001"}, {"--rate", "x"}, {"--seconds", "0"}, {"--seconds", "600.5"},
-        {"--seconds", "-1"}, {"--seconds", "1s"}, {"--seconds", "nan"}, {"--scale", "2"}, {"--icon"},
+        {"--seconds", "-1"}, {"--seconds", "1s"}, {"--seconds", "nan"}, {"--seconds", "0x10"}, {"--seconds", "0x1p3"}, {"--seconds", "1e"},
+        {"--seconds", "inf"}, {"--seconds", " 1"}, {"--scale", "2"}, {"--icon"},
         {"--format", "mp3"}, {"--animate", "--seconds", "2"}, {"--delay", "100"},
         // Past 4 GiB of 32-bit samples: 10 frames of 655 s at 192 kHz.
         {"--animate", "--from", "5,8,0", "-p", "9", "--delay", "655350", "--rate", "192000", "--float"},

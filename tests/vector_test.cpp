@@ -19,37 +19,16 @@
 
 namespace {
 
-struct Result {
-    int status;
-    std::string output;
-};
-
 // With this process's environment but its SOURCE_DATE_EPOCH (make sets one),
 // and more.
-Result run(const std::vector<std::string> &argv, const std::vector<std::string> &more_env = {}) {
+Result run(const std::vector<std::string> &argv, const std::vector<std::string> &more_env) {
     std::vector<std::string> env;
     for (const std::string &v : this_env())
         if (v.rfind("SOURCE_DATE_EPOCH=", 0) != 0) env.push_back(v);
     env.insert(env.end(), more_env.begin(), more_env.end());
-    Child c(argv, env);
-    const int status = c.wait(milliseconds(60000));
-    return {status, c.output()};
+    return ::run(argv, "/dev/null", env, milliseconds(60000));
 }
-
-std::string read_file(const std::string &path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-// A folder of the test's own, removed with what is in it.
-struct Folder {
-    std::string path;
-    Folder() {
-        char name[] = "/tmp/lissajous-vector-XXXXXX";
-        path = mkdtemp(name);
-    }
-    ~Folder() { run({"/bin/rm", "-rf", path}); }
-};
+Result run(const std::vector<std::string> &argv) { return run(argv, {}); }
 
 struct Rgb {
     int w = 0, h = 0;

@@ -21,31 +21,6 @@
 
 namespace {
 
-struct Ran {
-    int status;
-    std::string output;
-};
-
-Ran run(const std::vector<std::string> &argv, const std::string &in = "/dev/null") {
-    Child c(argv, this_env(), in);
-    const int status = c.wait(milliseconds(120000));
-    return {status, c.output()};
-}
-
-std::string read_file(const std::string &path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-struct Folder {
-    std::string path;
-    Folder() {
-        char name[] = "/tmp/lissajous-video-XXXXXX";
-        path = mkdtemp(name);
-    }
-    ~Folder() { run({"/bin/rm", "-rf", path}); }
-};
-
 // The frames of --from 3,2,0 -p LAST, as RGB.
 std::vector<std::vector<unsigned char>> sweep_frames(int last, bool icon = false, int n = 1) {
     std::vector<std::vector<unsigned char>> frames;
@@ -128,10 +103,10 @@ TEST(Video, EachFormatDecodesToTheFramesAndTheSound) {
         const std::vector<std::string> args = {SNAPSHOT_BIN, "--animate", "--from", "3,2,0", "-p", std::to_string(last)};
         std::vector<std::string> a = args;
         a.insert(a.end(), {"-o", out});
-        const Ran made = run(a);
+        const Result made = run(a);
         ASSERT_EQ(made.status, 0) << c.ext << ": " << made.output;
         EXPECT_EQ(made.output, "") << c.ext;
-        const Ran probe = run({"/usr/bin/ffprobe", "-v", "error", "-count_frames", "-show_entries",
+        const Result probe = run({"/usr/bin/ffprobe", "-v", "error", "-count_frames", "-show_entries",
                                "stream=codec_name,width,height,r_frame_rate,pix_fmt,nb_read_frames,sample_rate,channels",
                                "-of", "compact=p=0:nk=1", out});
         ASSERT_EQ(probe.status, 0) << probe.output;
@@ -140,7 +115,7 @@ TEST(Video, EachFormatDecodesToTheFramesAndTheSound) {
             << c.ext << ": " << probe.output;
         EXPECT_NE(probe.output.find(std::string(c.audio) + "|48000|2|"), std::string::npos) << c.ext << ": " << probe.output;
         // Every frame against its PNG.
-        const Ran frames = run({"/usr/bin/ffmpeg", "-v", "error", "-i", out, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+        const Result frames = run({"/usr/bin/ffmpeg", "-v", "error", "-i", out, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
         ASSERT_EQ(frames.status, 0);
         const std::size_t size = 640 * 480 * 3;
         ASSERT_EQ(frames.output.size(), size * want.size()) << c.ext;
@@ -152,7 +127,7 @@ TEST(Video, EachFormatDecodesToTheFramesAndTheSound) {
         }
         EXPECT_GE(worst, 28) << c.ext << ": a frame at " << worst << " dB";
         // The sound against the WAV's.
-        const Ran sound = run({"/usr/bin/ffmpeg", "-v", "error", "-i", out, "-f", "s16le", "-ac", "2", "-ar", "48000", "-"});
+        const Result sound = run({"/usr/bin/ffmpeg", "-v", "error", "-i", out, "-f", "s16le", "-ac", "2", "-ar", "48000", "-"});
         ASSERT_EQ(sound.status, 0);
         const std::vector<std::int16_t> got = samples_of(sound.output);
         if (c.exact) {
@@ -172,7 +147,7 @@ TEST(Video, EachFormatDecodesToTheFramesAndTheSound) {
         ASSERT_EQ(run(a).status, 0);
         EXPECT_TRUE(read_file(out) == read_file(again)) << c.ext << ": another run gave other bytes";
         // To a pipe: WebM and MKV stream, an MP4 is fragmented.
-        const Ran piped = run({"/bin/sh", "-c", "\"$0\" --animate -p 3 --format " + std::string(c.ext) +
+        const Result piped = run({"/bin/sh", "-c", "\"$0\" --animate -p 3 --format " + std::string(c.ext) +
                                                     " | /usr/bin/ffprobe -v error -count_frames -show_entries stream=nb_read_frames -of csv=p=0 -",
                                SNAPSHOT_BIN});
         EXPECT_EQ(piped.status, 0) << c.ext << ": " << piped.output;
@@ -191,7 +166,7 @@ TEST(Video, ScaleIconPaperAndKeys) {
     const std::string big = dir.path + "/b.mkv";
     ASSERT_EQ(run({SNAPSHOT_BIN, "--animate", "--scale", "2", "--icon", "--from", "3,2,0", "-p", "1", "-o", big}).status, 0);
     const auto want = sweep_frames(1, true, 2);
-    const Ran frames = run({"/usr/bin/ffmpeg", "-v", "error", "-i", big, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+    const Result frames = run({"/usr/bin/ffmpeg", "-v", "error", "-i", big, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
     ASSERT_EQ(frames.output.size(), want.size() * want[0].size());
     for (std::size_t f = 0; f < want.size(); ++f)
         EXPECT_TRUE(std::equal(want[f].begin(), want[f].end(),
@@ -214,7 +189,7 @@ TEST(Video, BadRequestsGetOneLineStatusTwoAndNoFile) {
     for (const auto &c : cases) {
         std::vector<std::string> args = {SNAPSHOT_BIN};
         for (const std::string &a : c) args.push_back(a.rfind("x", 0) == 0 ? dir.path + "/" + a : a);
-        const Ran r = run(args);
+        const Result r = run(args);
         EXPECT_EQ(r.status, 2) << ::testing::PrintToString(c) << ": " << r.output;
         EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
         EXPECT_EQ(run({"/bin/sh", "-c", "ls -A \"$0\" | wc -l", dir.path}).output, "0\n") << ::testing::PrintToString(c);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "gif.h"
 #include "wav.h"
@@ -116,12 +117,27 @@ long parse_long(const char *opt, const char *text, long lo, long hi) {
     return v;
 }
 
+// Decimal only: digits with at most one point among them, then perhaps a
+// power of ten (strtod alone would also take "0x10", "inf" and " 1").
+bool decimal(const char *text) {
+    const char *c = text;
+    int digits = 0;
+    for (; *c >= '0' && *c <= '9'; ++c) ++digits;
+    if (*c == '.')
+        for (++c; *c >= '0' && *c <= '9'; ++c) ++digits;
+    if (digits && (*c == 'e' || *c == 'E')) {
+        c += c[1] == '+' || c[1] == '-' ? 2 : 1;
+        if (!(*c >= '0' && *c <= '9')) return false;
+        while (*c >= '0' && *c <= '9') ++c;
+    }
+    return digits > 0 && *c == '\0';
+}
+
 double parse_seconds(const char *text) {
     errno = 0;
     char *end = nullptr;
-    const double v = std::strtod(text, &end);
-    if (end == text || *end != '\0' || errno == ERANGE || std::isspace(static_cast<unsigned char>(text[0])) ||
-        !(v > 0 && v <= wav::kMaxSeconds))
+    const double v = decimal(text) ? std::strtod(text, &end) : 0;
+    if (end == text || !end || *end != '\0' || errno == ERANGE || !(v > 0 && v <= wav::kMaxSeconds))
         usage_error(std::string("option --seconds takes a length of more than 0 and up to 600, not '") + text + "'");
     return v;
 }
@@ -202,7 +218,31 @@ void check(const Request &r, const Format &f) {
         usage_error("--seconds goes with the WAV of a state; an animation's frames sound for --delay each");
 }
 
+// An abbreviation that more than one long option begins with is named as
+// such (getopt_long reports it as unknown).
+void ambiguous(const char *arg, const option *options) {
+    if (std::strncmp(arg, "--", 2) != 0) return;
+    const std::string given = std::string(arg + 2).substr(0, std::strcspn(arg + 2, "="));
+    std::vector<std::string> matches;
+    for (const option *o = options; o->name; ++o)
+        if (!given.empty() && std::strncmp(o->name, given.c_str(), given.size()) == 0) matches.push_back(o->name);
+    if (matches.size() < 2) return;
+    std::string said;
+    for (std::size_t i = 0; i < matches.size(); ++i)
+        said += (i == 0 ? "--" : i + 1 == matches.size() ? " or --" : ", --") + matches[i];
+    usage_error("option '--" + given + "' is ambiguous: it could be " + said);
+}
+
 }  // namespace
+
+[[noreturn]] void exit_printed() {
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) || std::fclose(stdout) != 0) {
+        std::fprintf(stderr, "lissajous-snapshot: write error: %s\n", std::strerror(errno ? errno : EIO));
+        std::exit(1);
+    }
+    std::exit(0);
+}
 
 [[noreturn]] void usage_error(const std::string &msg) {
     std::fprintf(stderr, "lissajous-snapshot: %s (see --help)\n", msg.c_str());
@@ -262,10 +302,11 @@ Request read_request(int argc, char **argv, const Format **format) {
             case oSeconds: r.seconds = parse_seconds(optarg), r.given |= kSeconds; break;
             case oFloat: r.given |= kFloat; break;
             case oPaper: r.given |= kPaper; break;
-            case 'h': std::fputs(help().c_str(), stdout); std::exit(0);
-            case oVersion: std::puts("lissajous-snapshot " LISSAJOUS_VERSION); std::exit(0);
+            case 'h': std::fputs(help().c_str(), stdout); exit_printed();
+            case oVersion: std::puts("lissajous-snapshot " LISSAJOUS_VERSION); exit_printed();
             case ':': usage_error(std::string("option ") + name + " needs a value");
             default:
+                ambiguous(name, kOptions);
                 if (optopt && optopt < 256 && name[0] == '-' && name[1] != '-')
                     usage_error(std::string("unknown option '-") + static_cast<char>(optopt) + "'");
                 usage_error(std::string("unknown option '") + name + "'");

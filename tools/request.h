@@ -61,6 +61,10 @@ struct Request {
 // prints the reading instead.
 Request read_request(int argc, char **argv, const Format **format);
 
+// Standard output flushed and closed, then status 0; or, when what was
+// printed could not be written, one line on standard error and status 1.
+[[noreturn]] void exit_printed();
+
 // One line on standard error and status 2.
 [[noreturn]] void usage_error(const std::string &msg);
 

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,7 +92,10 @@ public:
             if (!file_) fail(errno);
             return file_;
         }
-        // Through a symbolic link the file it names is replaced, not the link.
+        // Through a symbolic link the file it names is replaced, not the
+        // link; a link to nothing is refused, as cp refuses it.
+        struct stat link;
+        if (!exists && lstat(path_, &link) == 0 && S_ISLNK(link.st_mode)) fail("not writing through a dangling symbolic link");
         char *real = exists ? realpath(path_, nullptr) : nullptr;
         final_ = real ? real : path_;
         std::free(real);
@@ -99,6 +103,9 @@ public:
         const std::string dir = slash == std::string::npos ? "" : final_.substr(0, slash + 1);
         const std::string base = slash == std::string::npos ? final_ : final_.substr(slash + 1);
         temp_ = dir + "." + base + ".XXXXXX";
+        // A name the folder takes, whose temporary name it would not: a short one.
+        const long longest = pathconf(dir.empty() ? "." : dir.c_str(), _PC_NAME_MAX);
+        if (longest > 0 && base.size() + 8 > static_cast<std::size_t>(longest)) temp_ = dir + ".lissajous.XXXXXX";
         if (temp_.size() >= sizeof g_temp) fail(ENAMETOOLONG);
         // The stopping signals wait while the file is made and its name
         // recorded: none can land between the two and leave it behind.
@@ -140,8 +147,9 @@ public:
     }
 
     // Says why on stderr, removes what is ours and ends with status 1.
-    [[noreturn]] void fail(int err) {
-        std::fprintf(stderr, "lissajous-snapshot: %s: %s\n", name(), std::strerror(err ? err : EIO));
+    [[noreturn]] void fail(int err) { fail(std::strerror(err ? err : EIO)); }
+    [[noreturn]] void fail(const char *why) {
+        std::fprintf(stderr, "lissajous-snapshot: %s: %s\n", name(), why);
         discard();
         std::exit(1);
     }
@@ -257,18 +265,52 @@ bool read_codes(std::vector<unsigned char> &codes) {
     return !std::ferror(stdin);
 }
 
-// The player's samples for a number of frames, written in blocks.
-bool sound_for(FigurePlayer &player, wav::WavWriter &w, long long frames) {
+// The sample at a time in milliseconds, the nearest one, in 64 bits
+// without overflow for any time whose sample count fits.
+long long sample_at(long long ms, long rate) { return ms / 1000 * rate + (ms % 1000 * rate + 500) / 1000; }
+
+// The player's samples for a number of frames, handed on in blocks.
+template <class Put>
+bool sound_for(FigurePlayer &player, long long frames, Put put) {
     constexpr std::size_t kBlock = 4096;
     static float block[2 * kBlock];
     while (frames > 0) {
         const std::size_t n = frames < static_cast<long long>(kBlock) ? static_cast<std::size_t>(frames) : kBlock;
         player.fill(block, n);
-        if (!w.write(block, n)) return false;
+        if (!put(block, n)) return false;
         frames -= static_cast<long long>(n);
     }
     return true;
 }
+
+// The sound of a sequence of frames, as the WAV and the videos have it:
+// the frames that only reach the state started from are silent, and every
+// other sounds its state for its delay, ending at the sample nearest to
+// the time so far, so that rounding never drifts.
+class FrameSound {
+public:
+    FrameSound(long rate, long delay_ms, std::size_t silent) : rate_(rate), delay_(delay_ms), silent_(silent) {}
+
+    // The frame just drawn: false for a silent one, which is not written.
+    bool shown() { return frames_++ >= silent_; }
+
+    // Its sound, handed to put(samples, frames) in blocks; false when put fails.
+    template <class Put>
+    bool sound(State now, Put put) {
+        if (!player_) player_ = std::make_unique<FigurePlayer>(rate_, now);
+        player_->set(now);
+        ms_ += delay_;
+        const long long upto = sample_at(ms_, rate_), count = upto - sounded_;
+        sounded_ = upto;
+        return sound_for(*player_, count, put);
+    }
+
+private:
+    long rate_, delay_;
+    std::size_t silent_, frames_ = 0;
+    long long ms_ = 0, sounded_ = 0;
+    std::unique_ptr<FigurePlayer> player_;
+};
 
 // The viewer's keys from the request, and how many of them only reach the
 // state started from (their frames are not written).
@@ -294,42 +336,48 @@ Codes codes_of(const Request &r) {
     std::exit(2);
 }
 
-// The figure as sound: a state for its length, or every frame for its delay.
-void write_wav(const Request &r, Codes c, Output &out) {
-    const bool sequence = r.animate() || r.keys;
-    if (r.keys && !read_codes(c.codes)) read_failed(out);
-    long long total;
+// The samples of a WAV: its frames for their delays, or a state for its
+// length rounded up to whole periods (at least one). Refused, one line and
+// status 2, when they are more than the format holds.
+long long wav_length(const Request &r, const Codes &c, bool sequence) {
+    long long total = 0;
+    bool over = false;
     if (sequence) {
         const long long sounding = frames_drawn(c.codes) - static_cast<long long>(c.silent);
-        total = (sounding * r.delay * r.rate + 500) / 1000;
+        long long ms = 0;
+        over = __builtin_mul_overflow(sounding, static_cast<long long>(r.delay), &ms) ||
+               ms / 1000 > std::numeric_limits<long long>::max() / r.rate - 1;
+        if (!over) total = sample_at(ms, r.rate);
     } else {
-        // The state, for the length asked, rounded up to whole periods: at least one.
         const long span = whole_periods(r.rate);
         const long long wanted = static_cast<long long>(std::ceil(r.seconds * static_cast<double>(r.rate) - 1e-9));
         total = std::max<long long>(1, (wanted + span - 1) / span) * span;
     }
     std::string why;
+    if (over) snapshot::usage_error("this sound would be longer than a WAV holds");
     if (!wav::fits(total, r.has(snapshot::kFloat), &why)) snapshot::usage_error(why);
+    return total;
+}
+
+// The figure as sound: a state for its length, or every frame for its delay.
+void write_wav(const Request &r, Codes c, Output &out) {
+    const bool sequence = r.animate() || r.keys;
+    if (r.keys && !read_codes(c.codes)) read_failed(out);
+    const long long total = wav_length(r, c, sequence);
     const bgi::headless::Keys source{c.codes.data(), c.codes.size(), nullptr};
     std::FILE *stream = out.open();
     wav::WavWriter w(stream, r.rate, r.has(snapshot::kFloat), total);
     if (!w.ok()) out.fail(errno);
-    int err = 0;
-    std::unique_ptr<FigurePlayer> player;
+    const auto put = [&w](const float *samples, std::size_t n) {
+        errno = 0;
+        return w.write(samples, n);
+    };
     if (sequence) {
-        // Each frame's state for its delay; the samples end at the one
-        // nearest to the time so far, so rounding never drifts.
-        long long frames = 0, sounded_ms = 0, sounded = 0;
+        FrameSound sound(r.rate, r.delay, c.silent);
+        int err = 0;
         const auto each_frame = [&](const bgi::Canvas &) {
-            if (static_cast<std::size_t>(frames++) < c.silent) return true;
-            const State now = current_state();
-            if (!player) player = std::make_unique<FigurePlayer>(r.rate, now);
-            player->set(now);
-            sounded_ms += r.delay;
-            const long long upto = (sounded_ms * r.rate + 500) / 1000;
-            errno = 0;
-            const bool ok = sound_for(*player, w, upto - sounded);
-            sounded = upto;
+            if (!sound.shown()) return true;
+            const bool ok = sound.sound(current_state(), put);
             err = errno;
             return ok;
         };
@@ -338,7 +386,7 @@ void write_wav(const Request &r, Codes c, Output &out) {
     } else {
         bgi::headless::run(lissajous_main, source);
         FigurePlayer s(r.rate, current_state());
-        if (!sound_for(s, w, total)) out.fail(errno);
+        if (!sound_for(s, total, put)) out.fail(errno);
     }
     errno = 0;
     if (!w.finish()) out.fail(errno);
@@ -372,31 +420,21 @@ void write_video(const Request &r, const Format &f, const Codes &c, Output &out)
     const bool icon = r.has(snapshot::kIcon), paper = r.has(snapshot::kPaper);
     const int n = static_cast<int>(r.scale);
     std::unique_ptr<video::VideoWriter> film;
-    std::unique_ptr<FigurePlayer> player;
     std::vector<std::uint32_t> waiting, picture;  // the frame drawn last, not yet encoded
-    std::vector<float> block(2 * 4096);
-    std::size_t frames = 0;
-    long long sounded_ms = 0, sounded = 0;
+    FrameSound sound(video::kRate, r.delay, c.silent);
     const auto each_frame = [&](const bgi::Canvas &canvas) {
-        if (frames++ < c.silent) return true;
+        if (!sound.shown()) return true;
         const bgi::Canvas shown_frame = shown(canvas, icon);
-        if (!film) {
+        if (!film)
             film = std::make_unique<video::VideoWriter>(stream, kind, shown_frame.w * n, shown_frame.h * n, r.delay, seekable);
-            player = std::make_unique<FigurePlayer>(video::kRate, current_state());
-        }
         if (!waiting.empty() && !film->frame(waiting.data())) return false;
         video_picture(shown_frame, paper, n, picture);
         waiting.swap(picture);
         // Its sound, as the WAV has it.
-        player->set(current_state());
-        sounded_ms += r.delay;
-        for (const long long upto = (sounded_ms * video::kRate + 500) / 1000; sounded < upto;) {
-            const std::size_t count = static_cast<std::size_t>(std::min<long long>(4096, upto - sounded));
-            player->fill(block.data(), count);
-            if (!film->sound(block.data(), count)) return false;
-            sounded += static_cast<long long>(count);
-        }
-        return film->ok();
+        const bool ok = sound.sound(current_state(), [&](const float *samples, std::size_t count) {
+            return film->sound(samples, count);
+        });
+        return ok && film->ok();
     };
     const bgi::headless::Outcome end = bgi::headless::run(lissajous_main, source, each_frame);
     if (end.end == bgi::headless::End::ReadError) read_failed(out);
@@ -494,6 +532,13 @@ int main(int argc, char **argv) {
     handle_signals();
     const Format *format = nullptr;
     Request r = snapshot::read_request(argc, argv, &format);
+    // What a terminal's input is waited for, in one line.
+    if (r.keys && isatty(STDIN_FILENO))
+        std::fputs("lissajous-snapshot: reading key codes from the terminal until end of input (Ctrl+D)\n", stderr);
+    if (r.listen && !std::strcmp(r.listen, "-") && isatty(STDIN_FILENO))
+        std::fputs(r.lang_pl ? "lissajous-snapshot: czytam dźwięk z terminala do końca wejścia (Ctrl+D)\n"
+                             : "lissajous-snapshot: reading a sound from the terminal until end of input (Ctrl+D)\n",
+                   stderr);
     if (r.listen) {
         std::string missing;
         if (!wav::available(&missing)) {
@@ -504,7 +549,7 @@ int main(int argc, char **argv) {
         const State s = listened(r.listen, r.lang_pl);
         if (!format) {
             std::printf("%s\n", g_reading.c_str());
-            return std::fflush(stdout) == 0 ? 0 : 1;
+            snapshot::exit_printed();
         }
         r.a = s.a, r.b = s.b, r.p = s.fi_st;
     }
@@ -518,7 +563,7 @@ int main(int argc, char **argv) {
         }
         const State s = current_state();
         std::printf("%s\n", describe(s.a, s.b, s.fi_st, r.lang_pl).c_str());
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        snapshot::exit_printed();
     }
     const long long date = format->dated ? source_date() : -1;
 
@@ -531,8 +576,6 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "lissajous-snapshot: cannot write %s: %s\n", format->what, missing.c_str());
         return 1;
     }
-    if (r.keys && isatty(STDIN_FILENO))
-        std::fputs("lissajous-snapshot: reading key codes from the terminal until end of input (Ctrl+D)\n", stderr);
 
     // The state started from is reached silently: its frame is the first one
     // written. Then the keys that reach the state asked for, or those on

@@ -104,7 +104,9 @@ Spec spec(Kind k) {
 
 int write_out(void *opaque, std::uint8_t *buf, int size) {
     auto *f = static_cast<std::FILE *>(opaque);
-    return std::fwrite(buf, 1, static_cast<std::size_t>(size), f) == static_cast<std::size_t>(size) ? size : AVERROR(EIO);
+    errno = 0;
+    if (std::fwrite(buf, 1, static_cast<std::size_t>(size), f) == static_cast<std::size_t>(size)) return size;
+    return AVERROR(errno ? errno : EIO);  // the system's reason, as every other output says it
 }
 
 std::int64_t seek_out(void *opaque, std::int64_t offset, int whence) {
@@ -179,7 +181,8 @@ struct Writer {
         if (!failed) {
             char text[128] = "";
             if (err) ff().u.av_strerror(err, text, sizeof text);
-            error = std::string(what) + (err ? std::string(": ") + text : "");
+            // A write's failure is said as the system's reason alone.
+            error = !*what ? std::string(text) : std::string(what) + (err ? std::string(": ") + text : "");
             failed = true;
         }
         changed.notify_all();
@@ -198,7 +201,7 @@ struct Writer {
             x.c.av_packet_rescale_ts(packet, c->time_base, s->time_base);
             packet->stream_index = s->index;
             r = x.f.av_interleaved_write_frame(fmt, packet);
-            if (r < 0) return fail("cannot write", r);
+            if (r < 0) return fail("", r);
         }
     }
 
@@ -535,9 +538,9 @@ bool VideoWriter::finish() {
     if (!ok()) return false;
     if (!w.drain(w.vc, w.vs, nullptr) || !w.drain(w.ac, w.as, nullptr)) return false;
     const int r = x.f.av_write_trailer(w.fmt);
-    if (r < 0) return w.fail("cannot finish", r);
     x.f.avio_flush(w.io);
-    if (w.io->error < 0) return w.fail("cannot write", w.io->error);
+    if (w.io->error < 0) return w.fail("", w.io->error);
+    if (r < 0) return w.fail("cannot finish", r);
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include <fcntl.h>
@@ -233,6 +234,11 @@ bool SoundFile::play(const std::function<void(const float *frames, std::size_t c
 }
 
 bool fits(long long frames, bool float32, std::string *why) {
+    // libsndfile counts bytes in 64 signed bits: RF64's own limit is twice that.
+    if (frames > std::numeric_limits<long long>::max() / 8) {
+        *why = "this sound would be longer than a WAV holds";
+        return false;
+    }
     if (!float32 || frames * 8 <= kWavDataLimit) return true;
     *why = "a 32-bit float WAV holds at most 4 GiB, and this one would hold " +
            std::to_string(frames * 8 / (1LL << 30)) + " GiB; write it without --float (as RF64) or shorter";
