@@ -55,7 +55,7 @@ void klatka() {
 
 int main() {
     char c = 0;
-    initwindow(640, 480);
+    initwindow(kWindowWidth, kWindowHeight);
     setwindowtitle(kCaption);
     klatka();
     while (c != 27) {

@@ -49,6 +49,9 @@ void restart();
 // curve, whose colour the help lines take after it.
 constexpr int kAxesColour = 8, kPanelColour = 11, kCurveColour = 14;
 
+// The window's size in pixels.
+constexpr int kWindowWidth = 640, kWindowHeight = 480;
+
 // The window's caption.
 constexpr char kCaption[] = "Krzywe Lissajous z wykorzystaniem WinBGI i trevin";
 

@@ -122,7 +122,9 @@ TEST(Video, EachFormatDecodesToTheFramesAndTheSound) {
         double worst = 99;
         for (std::size_t f = 0; f < want.size(); ++f) {
             const auto *got = reinterpret_cast<const unsigned char *>(frames.output.data() + f * size);
-            if (c.exact) EXPECT_TRUE(std::equal(want[f].begin(), want[f].end(), got)) << c.ext << " frame " << f;
+            if (c.exact) {
+                EXPECT_TRUE(std::equal(want[f].begin(), want[f].end(), got)) << c.ext << " frame " << f;
+            }
             worst = std::min(worst, psnr(want[f].data(), got, size));
         }
         EXPECT_GE(worst, 28) << c.ext << ": a frame at " << worst << " dB";
@@ -178,6 +180,48 @@ TEST(Video, ScaleIconPaperAndKeys) {
     ASSERT_EQ(run({SNAPSHOT_BIN, "--keys", "-o", k}, keys).status, 0);
     EXPECT_EQ(run({"/usr/bin/ffprobe", "-v", "error", "-select_streams", "v", "-count_frames", "-show_entries",
                    "stream=nb_read_frames", "-of", "csv=p=0", k}).output, "3\n");
+}
+
+// Every kind is made at its largest scale, whole and as the icon, within
+// 1.5 GiB; one more is refused before anything is written.
+TEST(Video, TheLargestScaleOfEachKindAndNoMore) {
+    Folder dir;
+    const struct {
+        const char *ext;
+        int whole, icon;  // the largest scales
+        int even;         // 2 when the codec pads to even sides
+    } cases[] = {{"mp4", 10, 16, 2}, {"webm", 7, 12, 2}, {"mkv", 5, 8, 1}};
+    for (const auto &c : cases)
+        for (const bool icon : {false, true}) {
+            const int n = icon ? c.icon : c.whole, side = icon ? kIconSide : 640, tall = icon ? kIconSide : 480;
+            const std::string out = dir.path + "/big." + c.ext, shown = std::string(c.ext) + (icon ? " icon" : "");
+            std::vector<std::string> args{SNAPSHOT_BIN, "--animate", "--from", "3,2,0", "-p", "3", "--scale",
+                                          std::to_string(n), "-o", out};
+            if (icon) args.push_back("--icon");
+            Child made(args, this_env());
+            ASSERT_EQ(made.wait(milliseconds(240000)), 0) << shown << ": " << made.output();
+#ifndef SANITIZED
+            EXPECT_LT(made.peak_kb(), 1536L * 1024) << shown << " at --scale " << n;
+#endif
+            auto padded = [&](int v) { return (v * n + c.even - 1) / c.even * c.even; };
+            EXPECT_EQ(run({"/usr/bin/ffprobe", "-v", "error", "-select_streams", "v", "-show_entries", "stream=width,height",
+                           "-of", "csv=p=0", out}).output,
+                      std::to_string(padded(side)) + "," + std::to_string(padded(tall)) + "\n")
+                << shown;
+            std::remove(out.c_str());
+            if (n == 16) continue;  // the option's own bound
+            args[7] = std::to_string(n + 1);
+            const Result refused = run(args);
+            EXPECT_EQ(refused.status, 2) << shown << ": " << refused.output;
+            EXPECT_NE(refused.output.find("; at most --scale " + std::to_string(n) + " here"), std::string::npos) << refused.output;
+            EXPECT_EQ(std::count(refused.output.begin(), refused.output.end(), '\n'), 1) << refused.output;
+            EXPECT_EQ(dir.files(), std::vector<std::string>{}) << shown;
+        }
+    // 2560x1920, the largest picture x264 encodes as at --scale 1.
+    const std::string four = dir.path + "/four.mp4";
+    ASSERT_EQ(run({SNAPSHOT_BIN, "--animate", "-p", "2", "--scale", "4", "-o", four}).status, 0);
+    EXPECT_EQ(run({"/usr/bin/ffprobe", "-v", "error", "-select_streams", "v", "-show_entries", "stream=width,height", "-of",
+                   "csv=p=0", four}).output, "2560,1920\n");
 }
 
 TEST(Video, BadRequestsGetOneLineStatusTwoAndNoFile) {

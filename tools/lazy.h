@@ -44,9 +44,24 @@ private:
     std::string error_;
 };
 
-// The library's functions, each a member named as the function: X(name) for
-// every name in a list.
+// One struct of a library's functions, each a member named as the function
+// and typed as its declaration: CALLS(X) lists them as X(name) X(name)...
+// found says whether every one was bound, and library.error() why not.
 #define LAZY_MEMBER(name) decltype(&::name) name = nullptr;
 #define LAZY_FIND(name) name = library.find<decltype(::name)>(#name), found = found && name;
+#define LAZY_LIBRARY(Type, soname, CALLS) \
+    struct Type {                         \
+        LazyLibrary library{soname};      \
+        bool found = true;                \
+        CALLS(LAZY_MEMBER)                \
+        Type() { CALLS(LAZY_FIND) }       \
+    };
+
+// The one instance of such a struct, opened at its first use.
+template <class Library>
+Library &opened() {
+    static Library library;
+    return library;
+}
 
 #endif

@@ -392,27 +392,25 @@ void write_wav(const Request &r, Codes c, Output &out) {
     if (!w.finish()) out.fail(errno);
 }
 
-// The frame as a video's picture: its colours (or on paper), every pixel
-// an n x n block.
-void video_picture(const bgi::Canvas &c, bool paper, int n, std::vector<std::uint32_t> &rgb) {
-    rgb.resize(static_cast<std::size_t>(c.w) * n * c.h * n);
-    const int width = c.w * n;
-    for (int y = 0; y < c.h; ++y) {
-        std::uint32_t *row = &rgb[static_cast<std::size_t>(y) * n * width];
+video::Kind video_kind(const Format &f) {
+    return f.kind == Kind::Mp4 ? video::Kind::Mp4 : f.kind == Kind::Webm ? video::Kind::Webm : video::Kind::Mkv;
+}
+
+// The frame as a video's picture: its colours, or on paper.
+void video_picture(const bgi::Canvas &c, bool paper, std::vector<std::uint32_t> &rgb) {
+    rgb.resize(static_cast<std::size_t>(c.w) * c.h);
+    for (int y = 0; y < c.h; ++y)
         for (int x = 0; x < c.w; ++x) {
             const int index = c.px[static_cast<long long>(y) * c.stride + x] & 15;
-            const std::uint32_t v = bgi::kPalette[paper ? vector::paper_colour(index) : index];
-            for (int k = 0; k < n; ++k) row[x * n + k] = v;
+            rgb[static_cast<std::size_t>(y) * c.w + x] = bgi::kPalette[paper ? vector::paper_colour(index) : index];
         }
-        for (int k = 1; k < n; ++k) std::memcpy(row + static_cast<std::size_t>(k) * width, row, 4 * static_cast<std::size_t>(width));
-    }
 }
 
 // Every frame drawn as a video, each with its sound for its delay (the
 // samples of the WAV of the same frames); the frame after Escape, which
 // repeats the last, is left out, as the GIF merges it.
 void write_video(const Request &r, const Format &f, const Codes &c, Output &out) {
-    const video::Kind kind = f.kind == Kind::Mp4 ? video::Kind::Mp4 : f.kind == Kind::Webm ? video::Kind::Webm : video::Kind::Mkv;
+    const video::Kind kind = video_kind(f);
     const bgi::headless::Keys source{c.codes.data(), c.codes.size(), r.keys ? stdin : nullptr};
     std::FILE *stream = out.open();
     const int fd = fileno(stream), flags = fcntl(fd, F_GETFL);
@@ -425,10 +423,9 @@ void write_video(const Request &r, const Format &f, const Codes &c, Output &out)
     const auto each_frame = [&](const bgi::Canvas &canvas) {
         if (!sound.shown()) return true;
         const bgi::Canvas shown_frame = shown(canvas, icon);
-        if (!film)
-            film = std::make_unique<video::VideoWriter>(stream, kind, shown_frame.w * n, shown_frame.h * n, r.delay, seekable);
+        if (!film) film = std::make_unique<video::VideoWriter>(stream, kind, shown_frame.w, shown_frame.h, n, r.delay, seekable);
         if (!waiting.empty() && !film->frame(waiting.data())) return false;
-        video_picture(shown_frame, paper, n, picture);
+        video_picture(shown_frame, paper, picture);
         waiting.swap(picture);
         // Its sound, as the WAV has it.
         const bool ok = sound.sound(current_state(), [&](const float *samples, std::size_t count) {
@@ -566,10 +563,14 @@ int main(int argc, char **argv) {
         snapshot::exit_printed();
     }
     const long long date = format->dated ? source_date() : -1;
+    std::string too_large;
+    if (format->video && !video::fits(video_kind(*format), r.has(snapshot::kIcon) ? kIconSide : kWindowWidth,
+                                      r.has(snapshot::kIcon) ? kIconSide : kWindowHeight, static_cast<int>(r.scale), &too_large))
+        snapshot::usage_error(too_large);
 
     // The library of the format, before anything is written.
     std::string missing;
-    const video::Kind film = format->kind == Kind::Mp4 ? video::Kind::Mp4 : format->kind == Kind::Webm ? video::Kind::Webm : video::Kind::Mkv;
+    const video::Kind film = video_kind(*format);
     if ((format->kind == Kind::Wav && !wav::available(&missing)) ||
         (format->kind == Kind::Pdf && !vector::pdf_available(&missing)) ||
         (format->video && !video::available(film, &missing))) {

@@ -167,17 +167,8 @@ namespace {
     X(cairo_surface_destroy)
 
 // libcairo, opened for the first PDF.
-struct Cairo {
-    LazyLibrary library{"libcairo.so.2"};
-    bool found = true;
-    CAIRO_CALLS(LAZY_MEMBER)
-    Cairo() { CAIRO_CALLS(LAZY_FIND) }
-};
-
-Cairo &cairo() {
-    static Cairo c;
-    return c;
-}
+LAZY_LIBRARY(Cairo, "libcairo.so.2", CAIRO_CALLS)
+Cairo &cairo() { return opened<Cairo>(); }
 
 cairo_status_t write_out(void *closure, const unsigned char *data, unsigned int length) {
     return std::fwrite(data, 1, length, static_cast<std::FILE *>(closure)) == length ? CAIRO_STATUS_SUCCESS

@@ -10,6 +10,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -28,7 +29,7 @@ namespace {
 #define AVUTIL_CALLS(X) \
     X(av_frame_alloc) X(av_frame_free) X(av_frame_get_buffer) X(av_frame_make_writable) X(av_dict_set) X(av_dict_free) \
     X(av_malloc) X(av_free) X(av_channel_layout_default) X(av_opt_set) X(av_opt_set_int) X(av_strerror) \
-    X(av_log_set_level) X(av_cpu_count)
+    X(av_log_set_level) X(av_cpu_count) X(av_buffer_alloc) X(av_buffer_unref)
 #define AVCODEC_CALLS(X) \
     X(avcodec_find_encoder_by_name) X(avcodec_alloc_context3) X(avcodec_open2) X(avcodec_free_context) \
     X(avcodec_send_frame) X(avcodec_receive_packet) X(av_packet_alloc) X(av_packet_free) X(av_packet_rescale_ts) \
@@ -38,30 +39,10 @@ namespace {
     X(av_write_trailer) X(avformat_free_context) X(avio_alloc_context) X(avio_context_free) X(avio_flush)
 #define SWSCALE_CALLS(X) X(sws_alloc_context) X(sws_init_context) X(sws_scale_frame) X(sws_freeContext)
 
-struct Avutil {
-    LazyLibrary library{"libavutil.so.57"};
-    bool found = true;
-    AVUTIL_CALLS(LAZY_MEMBER)
-    Avutil() { AVUTIL_CALLS(LAZY_FIND) }
-};
-struct Avcodec {
-    LazyLibrary library{"libavcodec.so.59"};
-    bool found = true;
-    AVCODEC_CALLS(LAZY_MEMBER)
-    Avcodec() { AVCODEC_CALLS(LAZY_FIND) }
-};
-struct Avformat {
-    LazyLibrary library{"libavformat.so.59"};
-    bool found = true;
-    AVFORMAT_CALLS(LAZY_MEMBER)
-    Avformat() { AVFORMAT_CALLS(LAZY_FIND) }
-};
-struct Swscale {
-    LazyLibrary library{"libswscale.so.6"};
-    bool found = true;
-    SWSCALE_CALLS(LAZY_MEMBER)
-    Swscale() { SWSCALE_CALLS(LAZY_FIND) }
-};
+LAZY_LIBRARY(Avutil, "libavutil.so.57", AVUTIL_CALLS)
+LAZY_LIBRARY(Avcodec, "libavcodec.so.59", AVCODEC_CALLS)
+LAZY_LIBRARY(Avformat, "libavformat.so.59", AVFORMAT_CALLS)
+LAZY_LIBRARY(Swscale, "libswscale.so.6", SWSCALE_CALLS)
 
 // FFmpeg, opened for the first video.
 struct Ffmpeg {
@@ -90,16 +71,27 @@ struct Spec {
     const char *muxer, *video, *audio;
     AVPixelFormat pixels;
     AVSampleFormat samples;
-    bool even;  // yuv420p: even sides
+    bool even;              // yuv420p: even sides
+    long long most_pixels;  // the largest frame it takes
+    const char *why_most;   // and why
 };
 
+// H.264's highest level (6.2) carries 8192x4352. VP9's carries as much,
+// but libvpx holds some 80 bytes a pixel, and FFV1 a worst-case packet of
+// 148 bytes a pixel as well as the frame: their largest frames are those
+// that stay within 1.5 GiB (docs/figures.md).
 Spec spec(Kind k) {
     switch (k) {
-        case Kind::Mp4: return {"mp4", "libx264", "aac", AV_PIX_FMT_YUV420P, AV_SAMPLE_FMT_FLTP, true};
-        case Kind::Webm: return {"webm", "libvpx-vp9", "libopus", AV_PIX_FMT_YUV420P, AV_SAMPLE_FMT_FLT, true};
+        case Kind::Mp4:
+            return {"mp4", "libx264", "aac", AV_PIX_FMT_YUV420P, AV_SAMPLE_FMT_FLTP, true, 35651584,
+                    "35651584 pixels (8192x4352) of H.264's highest level"};
+        case Kind::Webm:
+            return {"webm", "libvpx-vp9", "libopus", AV_PIX_FMT_YUV420P, AV_SAMPLE_FMT_FLT, true, 16000000,
+                    "16000000 pixels that VP9 encodes here within 1.5 GiB"};
         case Kind::Mkv: break;
     }
-    return {"matroska", "ffv1", "flac", AV_PIX_FMT_0RGB32, AV_SAMPLE_FMT_S16, false};
+    return {"matroska", "ffv1", "flac", AV_PIX_FMT_0RGB32, AV_SAMPLE_FMT_S16, false, 8000000,
+            "8000000 pixels that lossless FFV1 encodes here within 1.5 GiB"};
 }
 
 int write_out(void *opaque, std::uint8_t *buf, int size) {
@@ -140,6 +132,27 @@ bool available(Kind kind, std::string *why) {
     return true;
 }
 
+namespace {
+
+long long encoded_pixels(const Spec &s, int width, int height, int scale) {
+    long long w = static_cast<long long>(width) * scale, h = static_cast<long long>(height) * scale;
+    if (s.even) w = (w + 1) / 2 * 2, h = (h + 1) / 2 * 2;
+    return w * h;
+}
+
+}  // namespace
+
+bool fits(Kind kind, int width, int height, int scale, std::string *why) {
+    const Spec s = spec(kind);
+    if (encoded_pixels(s, width, height, scale) <= s.most_pixels) return true;
+    int largest = scale;
+    while (largest > 1 && encoded_pixels(s, width, height, largest) > s.most_pixels) --largest;
+    *why = "--scale " + std::to_string(scale) + " makes frames of " + std::to_string(width * scale) + "x" +
+           std::to_string(height * scale) + ", more than the " + s.why_most + "; at most --scale " +
+           std::to_string(largest) + " here";
+    return false;
+}
+
 // What the encoding thread is handed, in order: a picture, a block of
 // sound, or null for the end.
 struct Job {
@@ -149,7 +162,7 @@ struct Job {
 
 struct Writer {
     Spec spec{};
-    int width = 0, height = 0, padded_w = 0, padded_h = 0;
+    int width = 0, height = 0, scale = 1, padded_w = 0, padded_h = 0;  // the picture given, and as encoded
     AVFormatContext *fmt = nullptr;
     AVIOContext *io = nullptr;
     AVCodecContext *vc = nullptr, *ac = nullptr;
@@ -169,6 +182,7 @@ struct Writer {
     // own, in the order given, so the bytes are those of one thread. A few
     // frames of each kind go round, so memory stays constant.
     static constexpr int kPictures = 3, kSounds = 4;
+    static constexpr long long kPlainPixels = 2560LL * 1920;
     std::vector<AVFrame *> pictures, sounds;  // every frame made
     std::vector<AVFrame *> free_pictures, free_sounds;
     std::deque<Job> queue;
@@ -189,6 +203,22 @@ struct Writer {
         return false;
     }
 
+    // FFV1 makes each packet in a buffer of its worst case, some 12 bytes a
+    // pixel, which the muxer holds while it interleaves: such a packet is
+    // copied into a buffer of its own size.
+    bool fitted(AVPacket *p) {
+        if (!p->buf || p->buf->size <= 2 * static_cast<std::size_t>(p->size) + (1 << 16)) return true;
+        const Ffmpeg &x = ff();
+        AVBufferRef *own = x.u.av_buffer_alloc(static_cast<std::size_t>(p->size) + AV_INPUT_BUFFER_PADDING_SIZE);
+        if (!own) return false;
+        std::memcpy(own->data, p->data, static_cast<std::size_t>(p->size));
+        std::memset(own->data + p->size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+        x.u.av_buffer_unref(&p->buf);
+        p->buf = own;
+        p->data = own->data;
+        return true;
+    }
+
     // Every packet the encoder has ready (all of them, with null: the end).
     bool drain(AVCodecContext *c, AVStream *s, AVFrame *f) {
         const Ffmpeg &x = ff();
@@ -198,6 +228,7 @@ struct Writer {
             r = x.c.avcodec_receive_packet(c, packet);
             if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return true;
             if (r < 0) return fail("cannot encode", r);
+            if (!fitted(packet)) return fail("out of memory");
             x.c.av_packet_rescale_ts(packet, c->time_base, s->time_base);
             packet->stream_index = s->index;
             r = x.f.av_interleaved_write_frame(fmt, packet);
@@ -255,6 +286,175 @@ struct Writer {
         encoder.join();
     }
 
+    // The container, written through out (sought in only when seekable).
+    bool open_container(std::FILE *out, bool seekable) {
+        const Ffmpeg &x = ff();
+        if (x.f.avformat_alloc_output_context2(&fmt, nullptr, spec.muxer, nullptr) < 0 || !fmt)
+            return fail("cannot make the container");
+        fmt->flags |= AVFMT_FLAG_BITEXACT;
+        const int io_size = 1 << 16;
+        auto *buffer = static_cast<unsigned char *>(x.u.av_malloc(io_size));
+        io = buffer ? x.f.avio_alloc_context(buffer, io_size, 1, out, nullptr, write_out, seekable ? seek_out : nullptr)
+                    : nullptr;
+        if (!io) {
+            x.u.av_free(buffer);
+            return fail("cannot make the output");
+        }
+        if (!seekable) io->seekable = 0;
+        fmt->pb = io;
+        return true;
+    }
+
+    // The picture's encoder and stream, a frame every delay_ms.
+    bool open_video(Kind kind, long delay_ms) {
+        const Ffmpeg &x = ff();
+        const AVCodec *codec = x.c.avcodec_find_encoder_by_name(spec.video);
+        vc = codec ? x.c.avcodec_alloc_context3(codec) : nullptr;
+        if (!vc) return fail("no video encoder");
+        vc->width = padded_w;
+        vc->height = padded_h;
+        vc->pix_fmt = spec.pixels;
+        vc->time_base = AVRational{static_cast<int>(delay_ms), 1000};
+        vc->framerate = AVRational{1000, static_cast<int>(delay_ms)};
+        vc->flags |= AV_CODEC_FLAG_BITEXACT;
+        // H.264's and VP9's bytes depend on how many threads encode: a fixed
+        // four, so that they do not depend on the machine's cores (four encode
+        // this small picture as fast as one a core, in less memory). FFV1's
+        // do not, and its memory does: four as well.
+        vc->thread_count = 4;
+        if (spec.pixels == AV_PIX_FMT_YUV420P) {
+            vc->colorspace = AVCOL_SPC_SMPTE170M;
+            vc->color_primaries = AVCOL_PRI_SMPTE170M;
+            vc->color_trc = AVCOL_TRC_SMPTE170M;
+            vc->color_range = AVCOL_RANGE_MPEG;
+        }
+        if (fmt->oformat->flags & AVFMT_GLOBALHEADER) vc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        if (kind == Kind::Mp4) {
+            // Thin lines on black, most of it still from frame to frame: the
+            // colours' halved resolution holds every frame near 29 dB PSNR
+            // whatever the rate factor, so a high one costs little; "faster"
+            // and no tune gave the smallest file in less time than x264's
+            // defaults (docs/figures.md).
+            x.u.av_opt_set(vc->priv_data, "preset", "faster", 0);
+            x.u.av_opt_set(vc->priv_data, "crf", "28", 0);
+            // Past 2560x1920, x264's frame threads and its look-ahead hold
+            // some 25 frames at once, over 1.5 GiB at 8 million pixels: a
+            // large picture is encoded in slices on the threads, each frame
+            // as it comes (its peak memory then flat, docs/figures.md).
+            if (static_cast<long long>(padded_w) * padded_h > kPlainPixels)
+                x.u.av_opt_set(vc->priv_data, "x264-params", "sliced-threads=1:rc-lookahead=1:bframes=0", 0);
+        } else if (kind == Kind::Webm) {
+            x.u.av_opt_set(vc->priv_data, "deadline", "realtime", 0);
+            x.u.av_opt_set(vc->priv_data, "cpu-used", "8", 0);
+            x.u.av_opt_set(vc->priv_data, "crf", "30", 0);
+            x.u.av_opt_set(vc->priv_data, "row-mt", "1", 0);
+            // Each frame as it comes, none held back to look ahead to.
+            x.u.av_opt_set(vc->priv_data, "lag-in-frames", "0", 0);
+            vc->bit_rate = 0;
+        }
+        const int r = x.c.avcodec_open2(vc, codec, nullptr);
+        if (r < 0) return fail("cannot open the video encoder", r);
+        vs = x.f.avformat_new_stream(fmt, nullptr);
+        if (!vs || x.c.avcodec_parameters_from_context(vs->codecpar, vc) < 0) return fail("cannot make the video stream");
+        vs->time_base = vc->time_base;
+        vs->avg_frame_rate = vc->framerate;
+        return true;
+    }
+
+    // The sound's encoder and stream: stereo at kRate.
+    bool open_sound(Kind kind) {
+        const Ffmpeg &x = ff();
+        const AVCodec *codec = x.c.avcodec_find_encoder_by_name(spec.audio);
+        ac = codec ? x.c.avcodec_alloc_context3(codec) : nullptr;
+        if (!ac) return fail("no sound encoder");
+        ac->sample_rate = kRate;
+        ac->sample_fmt = spec.samples;
+        x.u.av_channel_layout_default(&ac->ch_layout, 2);
+        ac->time_base = AVRational{1, static_cast<int>(kRate)};
+        ac->flags |= AV_CODEC_FLAG_BITEXACT;
+        if (kind != Kind::Mkv) ac->bit_rate = kind == Kind::Mp4 ? 160000 : 128000;
+        if (fmt->oformat->flags & AVFMT_GLOBALHEADER) ac->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        const int r = x.c.avcodec_open2(ac, codec, nullptr);
+        if (r < 0) return fail("cannot open the sound encoder", r);
+        as = x.f.avformat_new_stream(fmt, nullptr);
+        if (!as || x.c.avcodec_parameters_from_context(as->codecpar, ac) < 0) return fail("cannot make the sound stream");
+        as->time_base = ac->time_base;
+        audio_frame = ac->frame_size > 0 ? ac->frame_size : 4096;
+        return true;
+    }
+
+    // The packet and the frames that go round between the two threads.
+    bool make_frames() {
+        const Ffmpeg &x = ff();
+        packet = x.c.av_packet_alloc();
+        if (!packet) return fail("out of memory");
+        auto make = [&](AVFrame *&f, bool picture) {
+            f = x.u.av_frame_alloc();
+            if (!f) return false;
+            if (picture) {
+                f->format = spec.pixels;
+                f->width = padded_w;
+                f->height = padded_h;
+            } else {
+                f->format = spec.samples;
+                f->nb_samples = audio_frame;
+                f->sample_rate = kRate;
+                x.u.av_channel_layout_default(&f->ch_layout, 2);
+            }
+            return x.u.av_frame_get_buffer(f, 0) >= 0;
+        };
+        pictures.assign(kPictures, nullptr);
+        sounds.assign(kSounds, nullptr);
+        bool made = true;
+        for (AVFrame *&f : pictures) made = made && make(f, true);
+        for (AVFrame *&f : sounds) made = made && make(f, false);
+        if (!made) return fail("out of memory");
+        free_pictures = pictures;
+        free_sounds = sounds;
+        return true;
+    }
+
+    // For H.264 and VP9, the frame in RGB and its conversion to YUV.
+    bool open_converter() {
+        if (spec.pixels != AV_PIX_FMT_YUV420P) return true;
+        const Ffmpeg &x = ff();
+        rgb = x.u.av_frame_alloc();
+        if (!rgb) return fail("out of memory");
+        rgb->format = AV_PIX_FMT_0RGB32;
+        rgb->width = padded_w;
+        rgb->height = padded_h;
+        if (x.u.av_frame_get_buffer(rgb, 0) < 0) return fail("out of memory");
+        // Its SIMD paths, as the ffmpeg command's, on bands of rows in
+        // threads of its own: the same bytes on every run of a machine, for
+        // any number of threads (SWS_BITEXACT's plain C took a fifth more).
+        sws = x.s.sws_alloc_context();
+        const bool set = sws && x.u.av_opt_set_int(sws, "srcw", padded_w, 0) >= 0 &&
+                         x.u.av_opt_set_int(sws, "srch", padded_h, 0) >= 0 &&
+                         x.u.av_opt_set_int(sws, "src_format", AV_PIX_FMT_0RGB32, 0) >= 0 &&
+                         x.u.av_opt_set_int(sws, "dstw", padded_w, 0) >= 0 &&
+                         x.u.av_opt_set_int(sws, "dsth", padded_h, 0) >= 0 &&
+                         x.u.av_opt_set_int(sws, "dst_format", AV_PIX_FMT_YUV420P, 0) >= 0 &&
+                         x.u.av_opt_set_int(sws, "sws_flags", SWS_BICUBIC, 0) >= 0 &&
+                         // (On one core, one: when libswscale itself
+                         // chooses one thread it leaks two frames.)
+                         x.u.av_opt_set_int(sws, "threads", x.u.av_cpu_count() > 1 ? 0 : 1, 0) >= 0;
+        if (!set || x.s.sws_init_context(sws, nullptr, nullptr) < 0) return fail("cannot convert the colours");
+        return true;
+    }
+
+    bool write_header(Kind kind, bool seekable) {
+        const Ffmpeg &x = ff();
+        AVDictionary *options = nullptr;
+        // A pipe gets a fragmented MP4, which needs no seeking back.
+        if (kind == Kind::Mp4 && !seekable)
+            x.u.av_dict_set(&options, "movflags", "frag_keyframe+empty_moov+default_base_moof", 0);
+        const int r = x.f.avformat_write_header(fmt, &options);
+        x.u.av_dict_free(&options);
+        if (r < 0) return fail("cannot write the header", r);
+        header = true;
+        return true;
+    }
+
     bool audio(const float *in, int count) {
         AVFrame *af = take(free_sounds);
         if (!af) return false;
@@ -276,186 +476,20 @@ struct Writer {
     }
 };
 
-VideoWriter::VideoWriter(std::FILE *out, Kind kind, int width, int height, long delay_ms, bool seekable)
+VideoWriter::VideoWriter(std::FILE *out, Kind kind, int width, int height, int scale, long delay_ms, bool seekable)
     : w_(new Writer) {
     Writer &w = *w_;
-    const Ffmpeg &x = ff();
-    if (!x.found()) {
-        w.fail(x.why().c_str());
+    if (!ff().found()) {
+        w.fail(ff().why().c_str());
         return;
     }
     w.spec = spec(kind);
-    w.width = width, w.height = height;
-    w.padded_w = w.spec.even ? (width + 1) / 2 * 2 : width;
-    w.padded_h = w.spec.even ? (height + 1) / 2 * 2 : height;
-    if (x.f.avformat_alloc_output_context2(&w.fmt, nullptr, w.spec.muxer, nullptr) < 0 || !w.fmt) {
-        w.fail("cannot make the container");
-        return;
-    }
-    w.fmt->flags |= AVFMT_FLAG_BITEXACT;
-    const int io_size = 1 << 16;
-    auto *buffer = static_cast<unsigned char *>(x.u.av_malloc(io_size));
-    w.io = x.f.avio_alloc_context(buffer, io_size, 1, out, nullptr, write_out, seekable ? seek_out : nullptr);
-    if (!w.io) {
-        w.fail("cannot make the output");
-        return;
-    }
-    if (!seekable) w.io->seekable = 0;
-    w.fmt->pb = w.io;
-
-    // The picture.
-    const AVCodec *vcodec = x.c.avcodec_find_encoder_by_name(w.spec.video);
-    w.vc = vcodec ? x.c.avcodec_alloc_context3(vcodec) : nullptr;
-    if (!w.vc) {
-        w.fail("no video encoder");
-        return;
-    }
-    w.vc->width = w.padded_w;
-    w.vc->height = w.padded_h;
-    w.vc->pix_fmt = w.spec.pixels;
-    w.vc->time_base = AVRational{static_cast<int>(delay_ms), 1000};
-    w.vc->framerate = AVRational{1000, static_cast<int>(delay_ms)};
-    w.vc->flags |= AV_CODEC_FLAG_BITEXACT;
-    // H.264's and VP9's bytes depend on how many threads encode: a fixed
-    // four, so that they do not depend on the machine's cores (four encode
-    // this small picture as fast as one a core, in less memory).
-    w.vc->thread_count = kind == Kind::Mkv ? 0 : 4;
-    if (w.spec.pixels == AV_PIX_FMT_YUV420P) {
-        w.vc->colorspace = AVCOL_SPC_SMPTE170M;
-        w.vc->color_primaries = AVCOL_PRI_SMPTE170M;
-        w.vc->color_trc = AVCOL_TRC_SMPTE170M;
-        w.vc->color_range = AVCOL_RANGE_MPEG;
-    }
-    if (w.fmt->oformat->flags & AVFMT_GLOBALHEADER) w.vc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (kind == Kind::Mp4) {
-        // Thin lines on black, most of it still from frame to frame: the
-        // colours' halved resolution holds every frame near 29 dB PSNR
-        // whatever the rate factor, so a high one costs little; "faster"
-        // and no tune gave the smallest file in less time than x264's
-        // defaults (docs/figures.md).
-        x.u.av_opt_set(w.vc->priv_data, "preset", "faster", 0);
-        x.u.av_opt_set(w.vc->priv_data, "crf", "28", 0);
-    } else if (kind == Kind::Webm) {
-        x.u.av_opt_set(w.vc->priv_data, "deadline", "realtime", 0);
-        x.u.av_opt_set(w.vc->priv_data, "cpu-used", "8", 0);
-        x.u.av_opt_set(w.vc->priv_data, "crf", "30", 0);
-        x.u.av_opt_set(w.vc->priv_data, "row-mt", "1", 0);
-        w.vc->bit_rate = 0;
-    }
-    int r = x.c.avcodec_open2(w.vc, vcodec, nullptr);
-    if (r < 0) {
-        w.fail("cannot open the video encoder", r);
-        return;
-    }
-    w.vs = x.f.avformat_new_stream(w.fmt, nullptr);
-    if (!w.vs || x.c.avcodec_parameters_from_context(w.vs->codecpar, w.vc) < 0) {
-        w.fail("cannot make the video stream");
-        return;
-    }
-    w.vs->time_base = w.vc->time_base;
-    w.vs->avg_frame_rate = w.vc->framerate;
-
-    // The sound.
-    const AVCodec *acodec = x.c.avcodec_find_encoder_by_name(w.spec.audio);
-    w.ac = acodec ? x.c.avcodec_alloc_context3(acodec) : nullptr;
-    if (!w.ac) {
-        w.fail("no sound encoder");
-        return;
-    }
-    w.ac->sample_rate = kRate;
-    w.ac->sample_fmt = w.spec.samples;
-    x.u.av_channel_layout_default(&w.ac->ch_layout, 2);
-    w.ac->time_base = AVRational{1, static_cast<int>(kRate)};
-    w.ac->flags |= AV_CODEC_FLAG_BITEXACT;
-    if (kind != Kind::Mkv) w.ac->bit_rate = kind == Kind::Mp4 ? 160000 : 128000;
-    if (w.fmt->oformat->flags & AVFMT_GLOBALHEADER) w.ac->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    r = x.c.avcodec_open2(w.ac, acodec, nullptr);
-    if (r < 0) {
-        w.fail("cannot open the sound encoder", r);
-        return;
-    }
-    w.as = x.f.avformat_new_stream(w.fmt, nullptr);
-    if (!w.as || x.c.avcodec_parameters_from_context(w.as->codecpar, w.ac) < 0) {
-        w.fail("cannot make the sound stream");
-        return;
-    }
-    w.as->time_base = w.ac->time_base;
-    w.audio_frame = w.ac->frame_size > 0 ? w.ac->frame_size : 4096;
-
-    w.packet = x.c.av_packet_alloc();
-    if (!w.packet) {
-        w.fail("out of memory");
-        return;
-    }
-    auto frame = [&](AVFrame *&f, bool picture) {
-        f = x.u.av_frame_alloc();
-        if (!f) return false;
-        if (picture) {
-            f->format = w.spec.pixels;
-            f->width = w.padded_w;
-            f->height = w.padded_h;
-        } else {
-            f->format = w.spec.samples;
-            f->nb_samples = w.audio_frame;
-            f->sample_rate = kRate;
-            x.u.av_channel_layout_default(&f->ch_layout, 2);
-        }
-        return x.u.av_frame_get_buffer(f, 0) >= 0;
-    };
-    w.pictures.assign(Writer::kPictures, nullptr);
-    w.sounds.assign(Writer::kSounds, nullptr);
-    bool made = true;
-    for (AVFrame *&f : w.pictures) made = made && frame(f, true);
-    for (AVFrame *&f : w.sounds) made = made && frame(f, false);
-    if (!made) {
-        w.fail("out of memory");
-        return;
-    }
-    w.free_pictures = w.pictures;
-    w.free_sounds = w.sounds;
-    if (w.spec.pixels == AV_PIX_FMT_YUV420P) {
-        w.rgb = x.u.av_frame_alloc();
-        if (!w.rgb) {
-            w.fail("out of memory");
-            return;
-        }
-        w.rgb->format = AV_PIX_FMT_0RGB32;
-        w.rgb->width = w.padded_w;
-        w.rgb->height = w.padded_h;
-        if (x.u.av_frame_get_buffer(w.rgb, 0) < 0) {
-            w.fail("out of memory");
-            return;
-        }
-        // Its SIMD paths, as the ffmpeg command's, on bands of rows in
-        // threads of its own: the same bytes on every run of a machine, for
-        // any number of threads (SWS_BITEXACT's plain C took a fifth more).
-        w.sws = x.s.sws_alloc_context();
-        const bool set = w.sws && x.u.av_opt_set_int(w.sws, "srcw", w.padded_w, 0) >= 0 &&
-                         x.u.av_opt_set_int(w.sws, "srch", w.padded_h, 0) >= 0 &&
-                         x.u.av_opt_set_int(w.sws, "src_format", AV_PIX_FMT_0RGB32, 0) >= 0 &&
-                         x.u.av_opt_set_int(w.sws, "dstw", w.padded_w, 0) >= 0 &&
-                         x.u.av_opt_set_int(w.sws, "dsth", w.padded_h, 0) >= 0 &&
-                         x.u.av_opt_set_int(w.sws, "dst_format", AV_PIX_FMT_YUV420P, 0) >= 0 &&
-                         x.u.av_opt_set_int(w.sws, "sws_flags", SWS_BICUBIC, 0) >= 0 &&
-                         // (On one core, one: when libswscale itself
-                         // chooses one thread it leaks two frames.)
-                         x.u.av_opt_set_int(w.sws, "threads", x.u.av_cpu_count() > 1 ? 0 : 1, 0) >= 0;
-        if (!set || x.s.sws_init_context(w.sws, nullptr, nullptr) < 0) {
-            w.fail("cannot convert the colours");
-            return;
-        }
-    }
-    AVDictionary *options = nullptr;
-    // A pipe gets a fragmented MP4, which needs no seeking back.
-    if (kind == Kind::Mp4 && !seekable) x.u.av_dict_set(&options, "movflags", "frag_keyframe+empty_moov+default_base_moof", 0);
-    r = x.f.avformat_write_header(w.fmt, &options);
-    x.u.av_dict_free(&options);
-    if (r < 0) {
-        w.fail("cannot write the header", r);
-        return;
-    }
-    w.header = true;
-    w.encoder = std::thread([&w] { w.encode(); });
+    w.width = width, w.height = height, w.scale = scale;
+    w.padded_w = w.spec.even ? (width * scale + 1) / 2 * 2 : width * scale;
+    w.padded_h = w.spec.even ? (height * scale + 1) / 2 * 2 : height * scale;
+    if (w.open_container(out, seekable) && w.open_video(kind, delay_ms) && w.open_sound(kind) && w.make_frames() &&
+        w.open_converter() && w.write_header(kind, seekable))
+        w.encoder = std::thread([&w] { w.encode(); });
 }
 
 VideoWriter::~VideoWriter() {
@@ -490,18 +524,24 @@ bool VideoWriter::frame(const std::uint32_t *rgb) {
     const Ffmpeg &x = ff();
     AVFrame *picture = w.take(w.free_pictures);
     if (!picture) return false;
-    // The rows as given, and black in the padding.
+    // Every pixel as a scale x scale block, and black in the padding.
     AVFrame *into = w.sws ? w.rgb : picture;
     if (x.u.av_frame_make_writable(into) < 0) return w.fail("out of memory");
-    const std::size_t row = sizeof(std::uint32_t) * static_cast<std::size_t>(w.width);
-    const std::size_t pad = sizeof(std::uint32_t) * static_cast<std::size_t>(w.padded_w - w.width);
+    const int n = w.scale, tall = w.height * n;
+    const std::size_t row = sizeof(std::uint32_t) * static_cast<std::size_t>(w.width) * n;
+    const std::size_t pad = sizeof(std::uint32_t) * static_cast<std::size_t>(w.padded_w - w.width * n);
     for (int y = 0; y < w.padded_h; ++y) {
         std::uint8_t *to = into->data[0] + static_cast<std::ptrdiff_t>(y) * into->linesize[0];
-        if (y < w.height) {
-            std::memcpy(to, rgb + static_cast<std::size_t>(y) * w.width, row);
-            std::memset(to + row, 0, pad);
-        } else {
+        if (y >= tall) {
             std::memset(to, 0, row + pad);
+        } else if (y % n) {
+            std::memcpy(to, to - into->linesize[0], row + pad);
+        } else {
+            const std::uint32_t *from = rgb + static_cast<std::size_t>(y / n) * w.width;
+            auto *px = reinterpret_cast<std::uint32_t *>(to);
+            for (int i = 0; i < w.width; ++i)
+                for (int k = 0; k < n; ++k) *px++ = from[i];
+            std::memset(to + row, 0, pad);
         }
     }
     if (w.sws) {

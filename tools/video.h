@@ -28,21 +28,27 @@ constexpr long kRate = 48000;
 // Whether FFmpeg's libraries and this kind's encoders can be had; if not, why.
 bool available(Kind kind, std::string *why);
 
+// Whether frames of width x height pixels, each as a scale x scale block,
+// can be this kind of video: within its codec's highest level, and within
+// 1.5 GiB of memory. If not, why, with the largest scale that can.
+bool fits(Kind kind, int width, int height, int scale, std::string *why);
+
 struct Writer;
 
 class VideoWriter {
 public:
-    // width x height pixels (padded to even sides where the codec needs
-    // them), a frame every delay_ms; out is written in order, and sought in
-    // only when seekable (an MP4 to a pipe is fragmented).
-    VideoWriter(std::FILE *out, Kind kind, int width, int height, long delay_ms, bool seekable);
+    // Pictures of width x height pixels, each encoded as a scale x scale
+    // block (padded to even sides where the codec needs them), a frame
+    // every delay_ms; out is written in order, and sought in only when
+    // seekable (an MP4 to a pipe is fragmented).
+    VideoWriter(std::FILE *out, Kind kind, int width, int height, int scale, long delay_ms, bool seekable);
     ~VideoWriter();
     VideoWriter(const VideoWriter &) = delete;
     VideoWriter &operator=(const VideoWriter &) = delete;
 
     bool ok() const;
     const std::string &error() const;
-    // One frame: rows of 0x00RRGGBB, width x height.
+    // One frame: rows of 0x00RRGGBB, width x height (before the scale).
     bool frame(const std::uint32_t *rgb);
     // Sound: interleaved left, right from -1 to 1, as the WAV writer takes it.
     bool sound(const float *samples, std::size_t frames);

@@ -31,17 +31,8 @@ namespace wav {
 namespace {
 
 // libsndfile, opened for the first WAV.
-struct Sndfile {
-    LazyLibrary library{"libsndfile.so.1"};
-    bool found = true;
-    SNDFILE_CALLS(LAZY_MEMBER)
-    Sndfile() { SNDFILE_CALLS(LAZY_FIND) }
-};
-
-Sndfile &sndfile() {
-    static Sndfile s;
-    return s;
-}
+LAZY_LIBRARY(Sndfile, "libsndfile.so.1", SNDFILE_CALLS)
+Sndfile &sndfile() { return opened<Sndfile>(); }
 
 // A plain WAV's sizes are 32 bits; past this its data needs RF64.
 constexpr long long kWavDataLimit = 0xFFFFFFFFLL - 4096;
