@@ -4,21 +4,18 @@
 // DLL. Without the variable nothing here runs and no device is opened; with
 // it but no device, one line says so and the program goes on silent.
 //
-// The state reaches the sound's thread as one atomic word, as on Linux:
-// the key loop never waits for the sound.
+// The state reaches the sound's thread as sound_follow hands it on, as on Linux.
 #include <windows.h>
 #include <mmsystem.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "device.h"
-#include "frame_hook.h"
 #include "player.h"
+#include "sound_follow.h"
 #include "viewer.h"
 
 namespace {
@@ -32,17 +29,11 @@ FigurePlayer *g_player = nullptr;
 WAVEHDR g_headers[kBuffers];
 std::int16_t g_samples[kBuffers][2 * kBlock];
 float g_block[2 * kBlock];
-bool g_tried = false;
-std::atomic<std::uint32_t> g_wanted{0};
-std::atomic<bool> g_ending{false}, g_silent{false};
 
 // One buffer of the player's samples, as 16-bit PCM, quantised as the WAV is.
 void fill(WAVEHDR &h, std::int16_t *pcm) {
-    const std::uint32_t w = g_wanted.load(std::memory_order_acquire);
-    follow_word(*g_player, w);
-    g_player->fill(g_block, kBlock);
+    sound_follow::fill(*g_player, g_block, kBlock);
     for (int i = 0; i < 2 * kBlock; ++i) pcm[i] = static_cast<std::int16_t>(std::lrintf(g_block[i] * 32767.0f));
-    g_silent.store(g_player->silent(), std::memory_order_release);
     waveOutWrite(g_out, &h, sizeof h);
 }
 
@@ -51,22 +42,18 @@ DWORD WINAPI play(LPVOID) {
         WaitForSingleObject(g_done, INFINITE);
         for (int i = 0; i < kBuffers; ++i)
             if (g_headers[i].dwFlags & WHDR_DONE) fill(g_headers[i], g_samples[i]);
-        if (g_ending.load() && g_silent.load()) return 0;
+        if (sound_follow::faded_out()) return 0;
     }
 }
 
-// At exit: fade out, so that the end does not click.
 void fade_out() {
-    g_wanted.store(g_wanted.load() & ~(1u << 31), std::memory_order_release);
-    g_ending.store(true);
-    for (int waited = 0; waited < 200 && !g_silent.load(std::memory_order_acquire); ++waited) Sleep(1);
+    sound_follow::fade_out([](int ms) { Sleep(static_cast<DWORD>(ms)); });
     waveOutReset(g_out);
     for (int i = 0; i < kBuffers; ++i) waveOutUnprepareHeader(g_out, &g_headers[i], sizeof g_headers[i]);
     waveOutClose(g_out);
 }
 
-void open_sound() {
-    g_tried = true;
+bool open_sound() {
     WAVEFORMATEX format{};
     format.wFormatTag = WAVE_FORMAT_PCM;
     format.nChannels = 2;
@@ -80,9 +67,8 @@ void open_sound() {
         std::fprintf(stderr, "%s: no sound: no output device (waveOutOpen: error %u)\n", bgi::program_name(),
                      static_cast<unsigned>(r));
         g_out = nullptr;
-        return;
+        return false;
     }
-    g_wanted.store(packed_state(current_state(), true));
     g_player = new FigurePlayer(kRate, current_state(), true);
     for (int i = 0; i < kBuffers; ++i) {
         g_headers[i] = WAVEHDR{};
@@ -93,18 +79,9 @@ void open_sound() {
     }
     CreateThread(nullptr, 0, play, nullptr, 0, nullptr);
     std::atexit(fade_out);
-}
-
-void follow() {
-    if (!g_tried) open_sound();
-    if (!g_out) return;
-    g_wanted.store(packed_state(current_state(), true), std::memory_order_release);
-}
-
-[[maybe_unused]] const bool g_hooked = [] {
-    const char *v = std::getenv("LISSAJOUS_SOUND");
-    if (v && !std::strcmp(v, "1")) bgi::set_frame_hook(follow);
     return true;
-}();
+}
+
+[[maybe_unused]] const bool g_hooked = sound_follow::hook(open_sound);
 
 }  // namespace

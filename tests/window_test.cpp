@@ -668,13 +668,20 @@ TEST(WindowSound, NoDeviceUnlessAskedAndOneLineWithoutOne) {
     } cases[] = {
         {false, "disk", ""},
         {true, "none-such", "lissajous: no sound: "},
+        // ALSA with no card (its configuration names none): its own
+        // diagnostics stay off stderr, and one line of ours says it.
+        {true, "alsa", "lissajous: no sound: "},
     };
     for (const auto &c : cases) {
         Xvfb x;
         ASSERT_TRUE(x.ok());
         XView view(x.display());
         Recording rec;
-        Child app({LISSAJOUS_BIN}, rec.env(x.display(), c.asked, c.driver));
+        std::vector<std::string> env = rec.env(x.display(), c.asked, c.driver);
+        const std::string no_cards = testing::TempDir() + "/lissajous-no-cards.conf";
+        std::ofstream(no_cards) << "# no card and no default PCM\n";
+        env.push_back("ALSA_CONFIG_PATH=" + no_cards);
+        Child app({LISSAJOUS_BIN}, env);
         const XWindow win = view.find(kCaption, kStart);
         ASSERT_NE(win, 0u) << app.output();
         view.focus(win);

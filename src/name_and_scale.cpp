@@ -1,4 +1,4 @@
-// program.cpp - what the viewer tells its graphics layer of itself: its
+// name_and_scale.cpp - what the viewer tells its graphics layer of itself: its
 // name, and the scale LISSAJOUS_SCALE asks for (every pixel an n x n block,
 // 1 to 8; anything else leaves the desktop's).
 #include <cstdlib>
