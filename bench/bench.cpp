@@ -4,13 +4,13 @@
 //  1. one frame after a key against one bare clear of 640x480 32-bit pixels
 //  2. lissajous-snapshot writing a PNG against gnuplot drawing the same curve
 //  2b. a 361-frame phase sweep as an animated GIF against gnuplot's gif animate
-//  2c. a 10 s WAV of a state against sox's two sines, and the sweep as WAV
-//  2d. the frame as SVG and PDF against gnuplot's svg and pdfcairo terminals
-//  3. key press to new frame on screen, and start-up to first frame, under Xvfb
-//  4. CPU while waiting for a key, and peak memory
-//  5. the web page in Chromium: start-up, size, frame time, key latency, idle
-// For 3 and 4 the least SDL2 program and the least Xlib program that show a
-// 640x480 picture are measured in the same run as baselines.
+//  2c. the frame as SVG and PDF against gnuplot's svg and pdfcairo terminals
+//  3. a 10 s WAV of a state against sox's two sines, the sweep as WAV, and --listen
+//  4. the sweep as MP4 against the ffmpeg command, and each video's memory by scale
+//  5. under Xvfb: key press to new frame, start-up to first frame, CPU while
+//     waiting for a key, and peak memory, against the least SDL2 program and
+//     the least Xlib program that show a 640x480 picture, measured alongside
+//  6. the web page in Chromium: start-up, size, frame time, key latency, idle
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -201,70 +201,71 @@ std::string machine() {
     return model + ", " + std::to_string(std::thread::hardware_concurrency()) + " cores";
 }
 
-}  // namespace
 
-int main(int argc, char **argv) {
-    // --keys BIN_DIR: only the key latency against its limit, printed.
-    if (argc > 2 && !std::strcmp(argv[1], "--keys")) {
-        const std::string bin_dir = argv[2];
-        Xvfb x(2560, 1600);
-        XView view(x.display());
-        const std::vector<std::uint8_t> first = headless_frame({}), first2 = blocks(first, 640, 480, 2);
-        std::vector<std::uint8_t> corner2;
-        for (int y = 0; y < 120; ++y) corner2.insert(corner2.end(), &first2[y * 1280], &first2[y * 1280 + 200]);
-        const KeyRounds k = key_rounds(view, x.display(), bin_dir, [&](int n) {
-            std::unique_ptr<Child> c;
-            if (n == 1) start(view, x.display(), bin_dir + "/lissajous", kCaption, [&](XWindow w) { return view.grab(w) == first; }, c);
-            else start(view, x.display(), bin_dir + "/lissajous", kCaption,
-                       [&](XWindow w) { return view.grab(w, 200, 120) == corner2; }, c, {"LISSAJOUS_SCALE=2"});
-            return c;
-        });
-        for (int n : {1, 2})
-            std::printf("%dx: p99 %.3f ms, its limit %.3f ms (%dx%d sent): %.2f\n", n, k.ours[n], k.limit[n], k.sent.w,
-                        k.sent.h, k.ours[n] / k.limit[n]);
-        return 0;
-    }
-    // --benchmark_...: Google Benchmark's own options, the in-process benchmarks alone.
-    if (argc > 1 && !std::strncmp(argv[1], "--benchmark", 11)) {
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        return 0;
-    }
-    const std::string out_path = argc > 1 ? argv[1] : "docs/performance.md";
-    const std::string bin_dir = argc > 2 ? argv[2] : "build-bench";
+// One row of the table, formatted as printf formats it.
+template <class... Args>
+void row(std::ostream &t, const char *format, Args... args) {
+    char line[512];
+    std::snprintf(line, sizeof line, format, args...);
+    t << line;
+}
 
-    // 1. Frame against clear.
+double file_size(const std::string &path) {
+    std::ifstream f(path, std::ios::binary | std::ios::ate);
+    return f ? static_cast<double>(f.tellg()) : -1.0;
+}
+
+// A whole run's peak memory, MB.
+double peak_mb(const std::string &bin_dir, std::vector<std::string> argv, const std::string &in = "/dev/null") {
+    argv.insert(argv.begin(), bin_dir + "/lissajous-snapshot");
+    Child c(argv, this_env(), in);
+    c.wait(milliseconds(600000));
+    return c.peak_kb() / 1024.0;
+}
+
+std::string gnuplot_script(const std::string &terminal, const std::string &out, const std::string &plot) {
+    return "set terminal " + terminal + "\nset output '" + out +
+           "'\nset parametric\nset samples 629\nset trange [0:6.29]\nunset key\n" + plot + "\n";
+}
+
+// 1. In process: a frame against a bare clear.
+struct InProcess {
+    double frame_ns, clear_ns, listen_ns;
+};
+
+InProcess in_process(int &argc, char **argv, std::ostream &t) {
     benchmark::Initialize(&argc, argv);
     Capture cap;
     benchmark::RunSpecifiedBenchmarks(&cap);
-    const double frame_ns = cap.ns["BM_Frame"], clear_ns = cap.ns["BM_Clear32"], listen_ns = cap.ns["BM_Listen"];
+    const InProcess r{cap.ns["BM_Frame"], cap.ns["BM_Clear32"], cap.ns["BM_Listen"]};
+    row(t, "| one frame after a key | %.1f µs | bare clear of 640×480 32-bit pixels: %.1f µs | %.2f | ≤ 1.5 |\n",
+        r.frame_ns / 1000, r.clear_ns / 1000, r.frame_ns / r.clear_ns);
+    return r;
+}
 
-    // 2. Snapshot against gnuplot, alternating.
-    const std::string png = "/tmp/lissajous-bench-" + std::to_string(getpid()) + ".png";
-    const std::string gp = png + ".gp";
-    std::ofstream(gp) << "set terminal png size 640,480\nset output '" << png
-                      << "'\nset parametric\nset samples 629\nset trange [0:6.29]\n"
-                         "unset key\nplot 8*sin(5*t), 8*sin(8*t)\n";
-    std::vector<double> snap, gnuplot;
+// 2. Pictures: the PNG, the GIF sweep, SVG and PDF against gnuplot, alternating.
+// Returns the GIF sweep's median, for the sounds to compare with.
+double pictures(const std::string &bin_dir, const std::string &scratch, std::ostream &t) {
+    const std::string png = scratch + ".png", gp = png + ".gp";
+    std::ofstream(gp) << gnuplot_script("png size 640,480", png, "plot 8*sin(5*t), 8*sin(8*t)");
+    std::vector<double> snap, gnuplot, snap4;
     for (int i = 0; i < 31; ++i) {
         snap.push_back(run_ms({bin_dir + "/lissajous-snapshot", "-o", png}));
         gnuplot.push_back(run_ms({"/usr/bin/gnuplot", gp}));
     }
     // The same at --scale 4 (2560x1920, for print).
-    std::vector<double> snap4;
     for (int i = 0; i < 15; ++i) snap4.push_back(run_ms({bin_dir + "/lissajous-snapshot", "--scale", "4", "-o", png}));
     std::remove(gp.c_str());
     std::remove(png.c_str());
+    row(t, "| snapshot to PNG, whole process | %.1f ms | gnuplot, same curve to PNG: %.1f ms | %.3f | ≤ 0.05 |\n",
+        median(snap), median(gnuplot), median(snap) / median(gnuplot));
+    row(t, "| the snapshot at `--scale 4` (2560×1920) | %.1f ms | at 1×: %.1f ms | %.2f | |\n", median(snap4), median(snap),
+        median(snap4) / median(snap));
 
-    // 2b. A 361-frame phase sweep as an animated GIF against gnuplot's, alternating.
-    const std::string gif = png + ".gif", gp_gif = gif + ".gp";
-    std::ofstream(gp_gif) << "set terminal gif animate delay 4 size 640,480\nset output '" << gif
-                          << "'\nset parametric\nset samples 629\nset trange [0:6.29]\nunset key\n"
-                             "do for [p=0:360] { plot 8*sin(5*t + p*pi/180), 8*sin(8*t) }\n";
-    auto file_size = [](const std::string &path) {
-        std::ifstream f(path, std::ios::binary | std::ios::ate);
-        return f ? static_cast<double>(f.tellg()) : -1.0;
-    };
+    // A 361-frame phase sweep as an animated GIF against gnuplot's.
+    const std::string gif = scratch + ".gif", gp_gif = gif + ".gp";
+    std::ofstream(gp_gif) << gnuplot_script("gif animate delay 4 size 640,480", gif,
+                                            "do for [p=0:360] { plot 8*sin(5*t + p*pi/180), 8*sin(8*t) }");
     std::vector<double> sweep, sweep_icon, sweep_gnuplot;
     double sweep_bytes = 0, icon_bytes = 0, gnuplot_bytes = 0;
     for (int i = 0; i < 5; ++i) {
@@ -277,69 +278,108 @@ int main(int argc, char **argv) {
     }
     std::remove(gp_gif.c_str());
     std::remove(gif.c_str());
+    row(t, "| 361-frame phase sweep to GIF, whole process | %.0f ms | gnuplot `gif animate`, same sweep: %.0f ms | %.3f | ≤ 0.1 |\n",
+        median(sweep), median(sweep_gnuplot), median(sweep) / median(sweep_gnuplot));
+    row(t, "| size of that GIF | %.2f MB | gnuplot's: %.2f MB | %.2f | ≤ 0.5 |\n", sweep_bytes / 1e6, gnuplot_bytes / 1e6,
+        sweep_bytes / gnuplot_bytes);
+    row(t, "| the same sweep as the 321×321 icon | %.0f ms, %.2f MB | | | |\n", median(sweep_icon), icon_bytes / 1e6);
 
-    // 2c. Sound: 10 s of 3, 2 against sox's 300 Hz and 200 Hz, alternating;
-    // the sweep as WAV against the same sweep as GIF (above).
-    const std::string wav = png + ".wav";
+    // Vectors against gnuplot's svg and pdfcairo terminals.
+    struct VectorRow {
+        const char *name, *upper, *terminal;
+    } const vectors[] = {{"svg", "SVG", "svg size 640,480"}, {"pdf", "PDF", "pdfcairo size 640/72.0,480/72.0"}};
+    for (const VectorRow &v : vectors) {
+        const std::string doc = scratch + "." + v.name, script = doc + ".gp";
+        std::ofstream(script) << gnuplot_script(v.terminal, doc, "plot 8*sin(5*t), 8*sin(8*t)");
+        std::vector<double> ours, theirs;
+        double our_bytes = 0, their_bytes = 0;
+        for (int i = 0; i < 15; ++i) {
+            ours.push_back(run_ms({bin_dir + "/lissajous-snapshot", "-o", doc}));
+            our_bytes = file_size(doc);
+            theirs.push_back(run_ms({"/usr/bin/gnuplot", script}));
+            their_bytes = file_size(doc);
+        }
+        std::remove(script.c_str());
+        std::remove(doc.c_str());
+        row(t, "| snapshot to %s, whole process | %.1f ms | gnuplot `%s`, same curve: %.1f ms | %.3f | ≤ 0.2 |\n", v.upper,
+            median(ours), v.terminal, median(theirs), median(ours) / median(theirs));
+        row(t, "| size of that %s | %.1f KB | gnuplot's: %.1f KB | %.2f | ≤ 1 |\n", v.upper, our_bytes / 1024,
+            their_bytes / 1024, our_bytes / their_bytes);
+    }
+    return median(sweep);
+}
+
+// 3. Sound: 10 s of 3, 2 against sox's two sines, the sweep as WAV, the
+// WAV writer's memory, and --listen (before the videos and windows make
+// this process, which a child's peak counts from its fork, larger).
+void sounds(const std::string &bin_dir, const std::string &scratch, double sweep_gif_ms, std::ostream &t) {
+    const std::string wav = scratch + ".wav";
     std::vector<double> wav_ours, wav_sox, sweep_wav;
     for (int i = 0; i < 15; ++i) {
         wav_ours.push_back(run_ms({bin_dir + "/lissajous-snapshot", "-a", "3", "-b", "2", "--seconds", "10", "-o", wav}));
         wav_sox.push_back(run_ms({"/usr/bin/sox", "-n", "-r", "48000", "-c", "2", wav, "synth", "10", "sine", "300", "sine", "200"}));
     }
     for (int i = 0; i < 5; ++i) sweep_wav.push_back(run_ms({bin_dir + "/lissajous-snapshot", "--animate", "-p", "360", "-o", wav}));
-    // The WAV writer's peak memory: 3 frames of 1 s and of 60 s, to a file
-    // and to a pipe, and 20,000 keys to a pipe.
-    auto peak_mb = [&](std::vector<std::string> argv, const std::string &in = "/dev/null") {
-        argv.insert(argv.begin(), bin_dir + "/lissajous-snapshot");
-        Child c(argv, this_env(), in);
-        c.wait(milliseconds(600000));
-        return c.peak_kb() / 1024.0;
-    };
+    row(t, "| 10 s of 3, 2 as 48 kHz 16-bit stereo WAV, whole process | %.1f ms | sox, 300 Hz and 200 Hz sines: %.1f ms | %.2f | ≤ 1 |\n",
+        median(wav_ours), median(wav_sox), median(wav_ours) / median(wav_sox));
+    row(t, "| the 361-frame sweep as WAV (14.4 s) | %.1f ms | the same sweep as GIF: %.0f ms | %.3f | |\n", median(sweep_wav),
+        sweep_gif_ms, median(sweep_wav) / sweep_gif_ms);
+    // Peak memory: 3 frames of 1 s and of 60 s, to a file and to a pipe, and 20,000 keys to a pipe.
     double wav_mb[2][2];
     for (int to_pipe = 0; to_pipe < 2; ++to_pipe)
         for (int long_frames = 0; long_frames < 2; ++long_frames) {
             std::vector<std::string> args = {"--animate", "-p", "2", "--delay", long_frames ? "60000" : "1000", "--format", "wav"};
             if (!to_pipe) args.insert(args.end(), {"-o", wav});
-            wav_mb[to_pipe][long_frames] = peak_mb(args);
+            wav_mb[to_pipe][long_frames] = peak_mb(bin_dir, args);
         }
     const std::string codes = wav + ".keys";
     {
         std::ofstream k(codes, std::ios::binary);
         for (int i = 0; i < 10000; ++i) k << "az";
     }
-    const double keys_mb = peak_mb({"--keys", "--format", "wav"}, codes);
-    // --listen over a minute's WAV and a second's: time and memory, whole
-    // process (before the frames below make this process, which a child's
-    // peak counts from its fork, larger).
+    const double keys_mb = peak_mb(bin_dir, {"--keys", "--format", "wav"}, codes);
+    std::remove(codes.c_str());
+    std::remove(wav.c_str());
+    row(t, "| WAV of 3 frames of 60 s, peak memory: to a file, to a pipe | %.1f MB, %.1f MB | 3 frames of 1 s: %.1f MB, %.1f MB | %+.1f MB, %+.1f MB | ≤ +4 MB |\n",
+        wav_mb[0][1], wav_mb[1][1], wav_mb[0][0], wav_mb[1][0], wav_mb[0][1] - wav_mb[0][0], wav_mb[1][1] - wav_mb[1][0]);
+    row(t, "| WAV of 20,000 keys to a pipe, peak memory | %.1f MB | | | < 20 MB |\n", keys_mb);
+
+    // --listen over a minute's WAV and a second's: time and memory.
     const std::string minute = wav + ".60.wav", second = wav + ".1.wav";
     run_ms({bin_dir + "/lissajous-snapshot", "-a", "3", "-b", "2", "-p", "37", "--seconds", "60", "-o", minute});
     run_ms({bin_dir + "/lissajous-snapshot", "-a", "3", "-b", "2", "-p", "37", "-o", second});
     std::vector<double> listen_minute;
     for (int i = 0; i < 7; ++i) listen_minute.push_back(run_ms({bin_dir + "/lissajous-snapshot", "--listen", minute}));
-    const double listen_mb_60 = peak_mb({"--listen", minute}), listen_mb_1 = peak_mb({"--listen", second});
+    const double listen_mb_60 = peak_mb(bin_dir, {"--listen", minute}), listen_mb_1 = peak_mb(bin_dir, {"--listen", second});
     std::remove(minute.c_str());
     std::remove(second.c_str());
-    // 2e. The sweep as MP4 against the ffmpeg command making the same MP4
-    // from its frames as PNGs and its WAV with libx264's defaults,
-    // alternating; the least PSNR of our frames against the PNGs.
-    const std::string frames_dir = png + ".frames";
+    row(t, "| `--listen` of a minute's WAV, whole process | %.1f ms, %.1f MB | a second's: %.1f MB | | < 500 ms, the same memory |\n",
+        median(listen_minute), listen_mb_60, listen_mb_1);
+}
+
+// 4. Video: the sweep as MP4 against the ffmpeg command making the same MP4
+// from its frames as PNGs and its WAV with libx264's defaults, alternating,
+// with the least PSNR of ours against the PNGs; then each kind's peak
+// memory at --scale 1, 2, 4 and the largest it takes.
+void videos(const std::string &bin_dir, const std::string &scratch, std::ostream &t) {
+    const std::string frames_dir = scratch + ".frames";
     std::filesystem::create_directories(frames_dir);
     for (int p = 0; p <= 360; ++p) {
         char name[32];
         std::snprintf(name, sizeof name, "/%04d.png", p);
         run_ms({bin_dir + "/lissajous-snapshot", "-a", "3", "-b", "2", "-p", std::to_string(p), "-o", frames_dir + name});
     }
-    const std::string sweep_wav_file = frames_dir + "/sweep.wav", ours_mp4 = frames_dir + "/ours.mp4",
-                      theirs_mp4 = frames_dir + "/theirs.mp4", psnr_log = frames_dir + "/psnr.txt";
-    run_ms({bin_dir + "/lissajous-snapshot", "--animate", "--from", "3,2,0", "-p", "360", "-o", sweep_wav_file});
+    const std::string sweep_wav = frames_dir + "/sweep.wav", ours = frames_dir + "/ours.mp4",
+                      theirs = frames_dir + "/theirs.mp4", psnr_log = frames_dir + "/psnr.txt";
+    run_ms({bin_dir + "/lissajous-snapshot", "--animate", "--from", "3,2,0", "-p", "360", "-o", sweep_wav});
     std::vector<double> mp4_ours, mp4_theirs;
     for (int i = 0; i < 5; ++i) {
-        mp4_ours.push_back(run_ms({bin_dir + "/lissajous-snapshot", "--animate", "--from", "3,2,0", "-p", "360", "-o", ours_mp4}));
+        mp4_ours.push_back(run_ms({bin_dir + "/lissajous-snapshot", "--animate", "--from", "3,2,0", "-p", "360", "-o", ours}));
         mp4_theirs.push_back(run_ms({"/usr/bin/ffmpeg", "-v", "error", "-y", "-framerate", "25", "-i", frames_dir + "/%04d.png",
-                                     "-i", sweep_wav_file, "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", theirs_mp4}));
+                                     "-i", sweep_wav, "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", theirs}));
     }
-    const double mp4_bytes = file_size(ours_mp4), mp4_their_bytes = file_size(theirs_mp4);
-    run_ms({"/usr/bin/ffmpeg", "-v", "error", "-i", ours_mp4, "-framerate", "25", "-i", frames_dir + "/%04d.png", "-lavfi",
+    const double mp4_bytes = file_size(ours), their_bytes = file_size(theirs);
+    run_ms({"/usr/bin/ffmpeg", "-v", "error", "-i", ours, "-framerate", "25", "-i", frames_dir + "/%04d.png", "-lavfi",
             "[0:v]format=rgb24[a];[1:v]format=rgb24[b];[a][b]psnr=stats_file=" + psnr_log, "-f", "null", "-"});
     double least_psnr = 99;
     {
@@ -348,39 +388,38 @@ int main(int argc, char **argv) {
         while (log >> word)
             if (word.rfind("psnr_avg:", 0) == 0) least_psnr = std::min(least_psnr, std::atof(word.c_str() + 9));
     }
-    std::filesystem::remove_all(frames_dir);
-
-    std::remove(codes.c_str());
-    std::remove(wav.c_str());
-
-    // 2d. Vectors against gnuplot's svg and pdfcairo terminals drawing the
-    // same curve, set up as for the PNG, alternating.
-    struct VectorRow {
-        const char *name, *terminal;
-        std::vector<double> ours, theirs;
-        double our_bytes = 0, their_bytes = 0;
-    } vectors[] = {{"svg", "svg size 640,480"}, {"pdf", "pdfcairo size 640/72.0,480/72.0"}};
-    for (VectorRow &v : vectors) {
-        const std::string doc = png + "." + v.name, script = doc + ".gp";
-        std::ofstream(script) << "set terminal " << v.terminal << "\nset output '" << doc
-                              << "'\nset parametric\nset samples 629\nset trange [0:6.29]\n"
-                                 "unset key\nplot 8*sin(5*t), 8*sin(8*t)\n";
-        for (int i = 0; i < 15; ++i) {
-            v.ours.push_back(run_ms({bin_dir + "/lissajous-snapshot", "-o", doc}));
-            v.our_bytes = file_size(doc);
-            v.theirs.push_back(run_ms({"/usr/bin/gnuplot", script}));
-            v.their_bytes = file_size(doc);
+    row(t, "| the 361-frame sweep to MP4 (H.264, AAC), whole process | %.0f ms | `ffmpeg` from its PNGs and WAV, libx264's defaults: %.0f ms | %.2f | < 1 |\n",
+        median(mp4_ours), median(mp4_theirs), median(mp4_ours) / median(mp4_theirs));
+    row(t, "| size of that MP4, and its least PSNR against the PNGs | %.2f MB, %.1f dB | ffmpeg's: %.2f MB | %.2f | < 1, ≥ 28 dB |\n",
+        mp4_bytes / 1e6, least_psnr, their_bytes / 1e6, mp4_bytes / their_bytes);
+    // 41 frames of the sweep at each scale.
+    const struct {
+        const char *ext;
+        int largest;
+    } kinds[] = {{"mp4", 10}, {"webm", 7}, {"mkv", 5}};
+    for (const auto &k : kinds) {
+        std::string peaks;
+        for (const int n : {1, 2, 4, k.largest}) {
+            const double mb = peak_mb(bin_dir, {"--animate", "--from", "3,2,0", "-p", "40", "--scale", std::to_string(n), "-o",
+                                                frames_dir + "/peak." + k.ext});
+            char one[64];
+            std::snprintf(one, sizeof one, "%s%d×: %.0f MB", peaks.empty() ? "" : ", ", n, mb);
+            peaks += one;
         }
-        std::remove(script.c_str());
-        std::remove(doc.c_str());
+        row(t, "| a 41-frame %s, peak memory by `--scale` (%d the largest it takes) | %s | | | < 1.5 GiB |\n", k.ext, k.largest,
+            peaks.c_str());
     }
+    std::filesystem::remove_all(frames_dir);
+}
 
-    // 3 and 4 in a real window, on a screen with room for it at 2x.
+// 5. In a real window, on a screen with room for it at 2x: start-up, memory,
+// with sound, idle CPU, and key press to frame against the least Xlib program.
+bool windows(const std::string &bin_dir, std::ostream &t) {
     Xvfb x(2560, 1600);
     XView view(x.display());
     if (!x.ok() || !view.ok()) {
         std::fprintf(stderr, "bench: no Xvfb\n");
-        return 1;
+        return false;
     }
     const std::vector<std::uint8_t> first = headless_frame({});
     auto ours_shown = [&](XWindow w) { return view.grab(w) == first; };
@@ -388,28 +427,24 @@ int main(int argc, char **argv) {
         const std::vector<std::uint8_t> p = view.grab(w, 640, 480);
         return !p.empty() && p[240 * 640 + 320] == 14 && p[0] == 14 && p.back() == 14;
     };
-    std::vector<double> s_ours, s_sdl, s_xlib;
-    std::vector<long> m_ours, m_sdl, m_xlib;
+    // Median start and peak memory (MB) of 7 starts.
+    struct Starts {
+        std::vector<double> ms, mb;
+        void add(const Window &w) { ms.push_back(w.start_ms), mb.push_back(w.peak_kb / 1024.0); }
+    };
+    Starts ours, sdl, xlib;
     for (int i = 0; i < 7; ++i) {
         std::unique_ptr<Child> c;
-        Window r = start(view, x.display(), bin_dir + "/lissajous",
-                         kCaption, ours_shown, c);
-        s_ours.push_back(r.start_ms);
-        m_ours.push_back(r.peak_kb);
+        ours.add(start(view, x.display(), bin_dir + "/lissajous", kCaption, ours_shown, c));
         c.reset();
-        r = start(view, x.display(), bin_dir + "/bench/baseline_sdl", "baseline-sdl", yellow, c);
-        s_sdl.push_back(r.start_ms);
-        m_sdl.push_back(r.peak_kb);
+        sdl.add(start(view, x.display(), bin_dir + "/bench/baseline_sdl", "baseline-sdl", yellow, c));
         c.reset();
-        r = start(view, x.display(), bin_dir + "/bench/baseline_xlib", "baseline-xlib", yellow, c);
-        s_xlib.push_back(r.start_ms);
-        m_xlib.push_back(r.peak_kb);
-        c.reset();
+        xlib.add(start(view, x.display(), bin_dir + "/bench/baseline_xlib", "baseline-xlib", yellow, c));
     }
 
-    // The same with LISSAJOUS_SOUND=1, playing into a sound server of the
-    // bench's own whose sink plays to nowhere (or SDL's disk driver into
-    // /dev/null where there is no PulseAudio).
+    // With LISSAJOUS_SOUND=1, into a sound server of the bench's own whose
+    // sink plays to nowhere (or SDL's disk driver into /dev/null where there
+    // is no PulseAudio).
     const std::string pulse_dir = "/tmp/lissajous-bench-pulse-" + std::to_string(getpid());
     std::vector<std::string> sound_env = {"LISSAJOUS_SOUND=1", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/dev/null"};
     std::unique_ptr<Child> pulse;
@@ -423,47 +458,38 @@ int main(int argc, char **argv) {
                                      "--disable-shm=yes", "-L", "module-null-sink sink_name=nowhere", "-L",
                                      "module-native-protocol-unix socket=" + pulse_dir + "/native auth-anonymous=1"},
             env);
-        for (const auto t = Clock::now(); access((pulse_dir + "/native").c_str(), F_OK) != 0 && ms_since(t) < 10000;)
+        for (const auto t0 = Clock::now(); access((pulse_dir + "/native").c_str(), F_OK) != 0 && ms_since(t0) < 10000;)
             std::this_thread::sleep_for(milliseconds(10));
         sound_env = {"LISSAJOUS_SOUND=1", "SDL_AUDIODRIVER=pulseaudio", "PULSE_SERVER=unix:" + pulse_dir + "/native"};
         sound_out = "PulseAudio, a null sink";
     }
-    std::vector<double> s_sound;
-    std::vector<long> m_sound;
+    Starts heard;
     for (int i = 0; i < 7; ++i) {
         std::unique_ptr<Child> c;
-        const Window r = start(view, x.display(), bin_dir + "/lissajous", kCaption, ours_shown, c, sound_env);
-        s_sound.push_back(r.start_ms);
-        m_sound.push_back(r.peak_kb);
+        heard.add(start(view, x.display(), bin_dir + "/lissajous", kCaption, ours_shown, c, sound_env));
     }
     pulse.reset();
     std::filesystem::remove_all(pulse_dir);
 
     // CPU while waiting for a key.
     std::unique_ptr<Child> app;
-    start(view, x.display(), bin_dir + "/lissajous", kCaption, ours_shown,
-          app);
+    start(view, x.display(), bin_dir + "/lissajous", kCaption, ours_shown, app);
     const long tick0 = cpu_ticks(app->pid());
     std::this_thread::sleep_for(milliseconds(3000));
     const long idle_ticks = cpu_ticks(app->pid()) - tick0;
     app.reset();
 
-    // The same at the desktop's scale 2: start-up, memory, key latency.
+    // At the desktop's scale 2: the panel's corner, 200x120 at 2x, tells the first frame.
     const std::vector<std::uint8_t> first2 = blocks(first, 640, 480, 2);
-    std::vector<std::uint8_t> corner2;  // the panel's corner, 200x120 at 2x
+    std::vector<std::uint8_t> corner2;
     for (int y = 0; y < 120; ++y) corner2.insert(corner2.end(), &first2[y * 1280], &first2[y * 1280 + 200]);
     auto ours_shown2 = [&](XWindow win) { return view.grab(win, 200, 120) == corner2; };
     const std::vector<std::string> scale2 = {"LISSAJOUS_SCALE=2"};
-    std::vector<double> s_ours2;
-    std::vector<long> m_ours2;
+    Starts ours2;
     for (int i = 0; i < 7; ++i) {
         std::unique_ptr<Child> c;
-        const Window r = start(view, x.display(), bin_dir + "/lissajous", kCaption, ours_shown2, c, scale2);
-        s_ours2.push_back(r.start_ms);
-        m_ours2.push_back(r.peak_kb);
+        ours2.add(start(view, x.display(), bin_dir + "/lissajous", kCaption, ours_shown2, c, scale2));
     }
-
-    // Key press to frame, against the least Xlib program, at 1x and 2x.
     const KeyRounds keys = key_rounds(view, x.display(), bin_dir, [&](int n) {
         std::unique_ptr<Child> c;
         if (n == 1) start(view, x.display(), bin_dir + "/lissajous", kCaption, ours_shown, c);
@@ -472,106 +498,34 @@ int main(int argc, char **argv) {
     });
     const std::vector<double> &latency = keys.all_ours[1], &latency2 = keys.all_ours[2];
 
-    const double so = median(s_ours), ss = median(s_sdl), sx = median(s_xlib);
-    const double mo = median(std::vector<double>(m_ours.begin(), m_ours.end())) / 1024.0;
-    const double ms = median(std::vector<double>(m_sdl.begin(), m_sdl.end())) / 1024.0;
-    const double mx = median(std::vector<double>(m_xlib.begin(), m_xlib.end())) / 1024.0;
-    char date[32];
-    const std::time_t now = std::time(nullptr);
-    std::strftime(date, sizeof date, "%Y-%m-%d", std::gmtime(&now));
+    const double so = median(ours.ms), ss = median(sdl.ms), sx = median(xlib.ms);
+    const double mo = median(ours.mb), ms = median(sdl.mb), mx = median(xlib.mb);
+    row(t, "| key press to new frame on screen | median %.2f ms, p99 %.2f ms | | | p99 < 2 ms |\n", median(latency),
+        percentile(latency, 0.99));
+    row(t, "| the same, against its limit (Xlib sending the same %d×%d rectangle), best p99 of 3 interleaved rounds of 500 keys | p99 %.2f ms | p99 %.2f ms | %.2f | ≤ 1.25 |\n",
+        keys.sent.w, keys.sent.h, keys.ours[1], keys.limit[1], keys.ours[1] / keys.limit[1]);
+    row(t, "| start to first frame on screen | %.1f ms | SDL2 defaults: %.1f ms; Xlib: %.1f ms | %.2f of SDL2; %.2f of Xlib | ≤ 0.5 of SDL2 |\n",
+        so, ss, sx, so / ss, so / sx);
+    row(t, "| peak memory | %.1f MB | SDL2 defaults: %.1f MB; Xlib: %.1f MB | %.2f of SDL2; %.2f of Xlib | ≤ 0.2 of SDL2 |\n", mo, ms,
+        mx, mo / ms, mo / mx);
+    row(t, "| start to first frame, with `LISSAJOUS_SOUND=1` (%s) | %.1f ms | without: %.1f ms | %.2f | |\n", sound_out,
+        median(heard.ms), so, median(heard.ms) / so);
+    row(t, "| peak memory, with `LISSAJOUS_SOUND=1` | %.1f MB | without: %.1f MB | %.2f | |\n", median(heard.mb), mo,
+        median(heard.mb) / mo);
+    row(t, "| key press to new frame on screen, at 2× | median %.2f ms, p99 %.2f ms | at 1×: p99 %.2f ms | | p99 < 2 ms |\n",
+        median(latency2), percentile(latency2, 0.99), percentile(latency, 0.99));
+    row(t, "| the same at 2×, against its limit (Xlib sending the same rectangle at 2×), best p99 of 3 interleaved rounds | p99 %.2f ms | p99 %.2f ms | %.2f | ≤ 1.5 |\n",
+        keys.ours[2], keys.limit[2], keys.ours[2] / keys.limit[2]);
+    row(t, "| start to first frame on screen, at 2× | %.1f ms | at 1×: %.1f ms | %.2f | |\n", median(ours2.ms), so,
+        median(ours2.ms) / so);
+    row(t, "| peak memory, at 2× | %.1f MB | at 1×: %.1f MB | %.2f | |\n", median(ours2.mb), mo, median(ours2.mb) / mo);
+    row(t, "| CPU while waiting for a key, 3 s | %ld ticks (of %ld per second) | | | 0 |\n", idle_ticks, sysconf(_SC_CLK_TCK));
+    return true;
+}
 
-    std::ostringstream t;
-    char row[512];
-    t << "# Performance\n\nMeasured by `make bench` on " << date << ", " << machine()
-      << ", side by side in one run (medians; windows under Xvfb).\n\n"
-      << "| what | this program | against | ratio | target |\n|---|---|---|---|---|\n";
-    std::snprintf(row, sizeof row, "| one frame after a key | %.1f µs | bare clear of 640×480 32-bit pixels: %.1f µs | %.2f | ≤ 1.5 |\n",
-                  frame_ns / 1000, clear_ns / 1000, frame_ns / clear_ns);
-    t << row;
-    std::snprintf(row, sizeof row, "| snapshot to PNG, whole process | %.1f ms | gnuplot, same curve to PNG: %.1f ms | %.3f | ≤ 0.05 |\n",
-                  median(snap), median(gnuplot), median(snap) / median(gnuplot));
-    t << row;
-    std::snprintf(row, sizeof row, "| 361-frame phase sweep to GIF, whole process | %.0f ms | gnuplot `gif animate`, same sweep: %.0f ms | %.3f | ≤ 0.1 |\n",
-                  median(sweep), median(sweep_gnuplot), median(sweep) / median(sweep_gnuplot));
-    t << row;
-    std::snprintf(row, sizeof row, "| size of that GIF | %.2f MB | gnuplot's: %.2f MB | %.2f | ≤ 0.5 |\n",
-                  sweep_bytes / 1e6, gnuplot_bytes / 1e6, sweep_bytes / gnuplot_bytes);
-    t << row;
-    std::snprintf(row, sizeof row, "| the same sweep as the 321×321 icon | %.0f ms, %.2f MB | | | |\n",
-                  median(sweep_icon), icon_bytes / 1e6);
-    t << row;
-    for (const VectorRow &v : vectors) {
-        const char *upper = v.name[0] == 's' ? "SVG" : "PDF";
-        std::snprintf(row, sizeof row, "| snapshot to %s, whole process | %.1f ms | gnuplot `%s`, same curve: %.1f ms | %.3f | ≤ 0.2 |\n",
-                      upper, median(v.ours), v.terminal, median(v.theirs), median(v.ours) / median(v.theirs));
-        t << row;
-        std::snprintf(row, sizeof row, "| size of that %s | %.1f KB | gnuplot's: %.1f KB | %.2f | ≤ 1 |\n", upper,
-                      v.our_bytes / 1024, v.their_bytes / 1024, v.our_bytes / v.their_bytes);
-        t << row;
-    }
-    std::snprintf(row, sizeof row, "| 10 s of 3, 2 as 48 kHz 16-bit stereo WAV, whole process | %.1f ms | sox, 300 Hz and 200 Hz sines: %.1f ms | %.2f | ≤ 1 |\n",
-                  median(wav_ours), median(wav_sox), median(wav_ours) / median(wav_sox));
-    t << row;
-    std::snprintf(row, sizeof row, "| the 361-frame sweep as WAV (14.4 s) | %.1f ms | the same sweep as GIF: %.0f ms | %.3f | |\n",
-                  median(sweep_wav), median(sweep), median(sweep_wav) / median(sweep));
-    t << row;
-    std::snprintf(row, sizeof row, "| WAV of 3 frames of 60 s, peak memory: to a file, to a pipe | %.1f MB, %.1f MB | 3 frames of 1 s: %.1f MB, %.1f MB | %+.1f MB, %+.1f MB | ≤ +4 MB |\n",
-                  wav_mb[0][1], wav_mb[1][1], wav_mb[0][0], wav_mb[1][0], wav_mb[0][1] - wav_mb[0][0], wav_mb[1][1] - wav_mb[1][0]);
-    t << row;
-    std::snprintf(row, sizeof row, "| WAV of 20,000 keys to a pipe, peak memory | %.1f MB | | | < 20 MB |\n", keys_mb);
-    t << row;
-    std::snprintf(row, sizeof row, "| the 361-frame sweep to MP4 (H.264, AAC), whole process | %.0f ms | `ffmpeg` from its PNGs and WAV, libx264's defaults: %.0f ms | %.2f | < 1 |\n",
-                  median(mp4_ours), median(mp4_theirs), median(mp4_ours) / median(mp4_theirs));
-    t << row;
-    std::snprintf(row, sizeof row, "| size of that MP4, and its least PSNR against the PNGs | %.2f MB, %.1f dB | ffmpeg's: %.2f MB | %.2f | < 1, ≥ 28 dB |\n",
-                  mp4_bytes / 1e6, least_psnr, mp4_their_bytes / 1e6, mp4_bytes / mp4_their_bytes);
-    t << row;
-    std::snprintf(row, sizeof row, "| reading the figure from 1 s of 48 kHz stereo, in process | %.2f ms | | | ≤ 2 ms |\n",
-                  listen_ns / 1e6);
-    t << row;
-    std::snprintf(row, sizeof row, "| `--listen` of a minute's WAV, whole process | %.1f ms, %.1f MB | a second's: %.1f MB | | < 500 ms, the same memory |\n",
-                  median(listen_minute), listen_mb_60, listen_mb_1);
-    t << row;
-    std::snprintf(row, sizeof row, "| key press to new frame on screen | median %.2f ms, p99 %.2f ms | | | p99 < 2 ms |\n",
-                  median(latency), percentile(latency, 0.99));
-    t << row;
-    std::snprintf(row, sizeof row,
-                  "| the same, against its limit (Xlib sending the same %d×%d rectangle), best p99 of 3 interleaved rounds of 500 keys | p99 %.2f ms | p99 %.2f ms | %.2f | ≤ 1.25 |\n",
-                  keys.sent.w, keys.sent.h, keys.ours[1], keys.limit[1], keys.ours[1] / keys.limit[1]);
-    t << row;
-    std::snprintf(row, sizeof row, "| start to first frame on screen | %.1f ms | SDL2 defaults: %.1f ms; Xlib: %.1f ms | %.2f of SDL2; %.2f of Xlib | ≤ 0.5 of SDL2 |\n",
-                  so, ss, sx, so / ss, so / sx);
-    t << row;
-    std::snprintf(row, sizeof row, "| peak memory | %.1f MB | SDL2 defaults: %.1f MB; Xlib: %.1f MB | %.2f of SDL2; %.2f of Xlib | ≤ 0.2 of SDL2 |\n",
-                  mo, ms, mx, mo / ms, mo / mx);
-    t << row;
-    const double msnd = median(std::vector<double>(m_sound.begin(), m_sound.end())) / 1024.0;
-    std::snprintf(row, sizeof row, "| start to first frame, with `LISSAJOUS_SOUND=1` (%s) | %.1f ms | without: %.1f ms | %.2f | |\n",
-                  sound_out, median(s_sound), so, median(s_sound) / so);
-    t << row;
-    std::snprintf(row, sizeof row, "| peak memory, with `LISSAJOUS_SOUND=1` | %.1f MB | without: %.1f MB | %.2f | |\n", msnd, mo,
-                  msnd / mo);
-    t << row;
-    std::snprintf(row, sizeof row, "| the snapshot at `--scale 4` (2560×1920) | %.1f ms | at 1×: %.1f ms | %.2f | |\n",
-                  median(snap4), median(snap), median(snap4) / median(snap));
-    t << row;
-    std::snprintf(row, sizeof row, "| key press to new frame on screen, at 2× | median %.2f ms, p99 %.2f ms | at 1×: p99 %.2f ms | | p99 < 2 ms |\n",
-                  median(latency2), percentile(latency2, 0.99), percentile(latency, 0.99));
-    t << row;
-    std::snprintf(row, sizeof row,
-                  "| the same at 2×, against its limit (Xlib sending the same rectangle at 2×), best p99 of 3 interleaved rounds | p99 %.2f ms | p99 %.2f ms | %.2f | ≤ 1.5 |\n",
-                  keys.ours[2], keys.limit[2], keys.ours[2] / keys.limit[2]);
-    t << row;
-    std::snprintf(row, sizeof row, "| start to first frame on screen, at 2× | %.1f ms | at 1×: %.1f ms | %.2f | |\n",
-                  median(s_ours2), so, median(s_ours2) / so);
-    t << row;
-    const double mo2 = median(std::vector<double>(m_ours2.begin(), m_ours2.end())) / 1024.0;
-    std::snprintf(row, sizeof row, "| peak memory, at 2× | %.1f MB | at 1×: %.1f MB | %.2f | |\n", mo2, mo, mo2 / mo);
-    t << row;
-    std::snprintf(row, sizeof row, "| CPU while waiting for a key, 3 s | %ld ticks (of %ld per second) | | | 0 |\n",
-                  idle_ticks, sysconf(_SC_CLK_TCK));
-    t << row;
-    // 5. The web page, measured in Chromium by web/bench.mjs.
+// 6. The web page, measured in Chromium by web/bench.mjs: its rows, or
+// nothing when it cannot be measured.
+std::string page_rows(const std::string &bin_dir, const std::string &web_dir) {
     auto output_of = [](const std::string &cmd) {
         std::string out;
         if (FILE *p = popen(cmd.c_str(), "r")) {
@@ -582,16 +536,64 @@ int main(int argc, char **argv) {
         }
         return out;
     };
-    const std::string web_dir = argc > 3 ? argv[3] : "build-web";
     const std::string native_us = output_of(bin_dir + "/frame_hashes --time");
     const std::string wasm_us = output_of("node " + web_dir + "/frame_hashes.js --time");
-    const std::string web_rows =
-        native_us.empty() || wasm_us.empty()
-            ? std::string()
-            : output_of("LISSAJOUS_PAGE=" + web_dir + "/lissajous.html node web/bench.mjs " + native_us.substr(0, native_us.find('\n')) +
-                        " " + wasm_us.substr(0, wasm_us.find('\n')));
-    if (web_rows.empty()) std::fprintf(stderr, "bench: the page's figures could not be measured (make web first)\n");
-    t << web_rows;
+    if (native_us.empty() || wasm_us.empty()) return "";
+    return output_of("LISSAJOUS_PAGE=" + web_dir + "/lissajous.html node web/bench.mjs " + native_us.substr(0, native_us.find('\n')) +
+                     " " + wasm_us.substr(0, wasm_us.find('\n')));
+}
+
+// --keys BIN_DIR: only the key latency against its limit, printed.
+int keys_only(const std::string &bin_dir) {
+    Xvfb x(2560, 1600);
+    XView view(x.display());
+    const std::vector<std::uint8_t> first = headless_frame({}), first2 = blocks(first, 640, 480, 2);
+    std::vector<std::uint8_t> corner2;
+    for (int y = 0; y < 120; ++y) corner2.insert(corner2.end(), &first2[y * 1280], &first2[y * 1280 + 200]);
+    const KeyRounds k = key_rounds(view, x.display(), bin_dir, [&](int n) {
+        std::unique_ptr<Child> c;
+        if (n == 1) start(view, x.display(), bin_dir + "/lissajous", kCaption, [&](XWindow w) { return view.grab(w) == first; }, c);
+        else start(view, x.display(), bin_dir + "/lissajous", kCaption,
+                   [&](XWindow w) { return view.grab(w, 200, 120) == corner2; }, c, {"LISSAJOUS_SCALE=2"});
+        return c;
+    });
+    for (int n : {1, 2})
+        std::printf("%dx: p99 %.3f ms, its limit %.3f ms (%dx%d sent): %.2f\n", n, k.ours[n], k.limit[n], k.sent.w, k.sent.h,
+                    k.ours[n] / k.limit[n]);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    if (argc > 2 && !std::strcmp(argv[1], "--keys")) return keys_only(argv[2]);
+    // --benchmark_...: Google Benchmark's own options, the in-process benchmarks alone.
+    if (argc > 1 && !std::strncmp(argv[1], "--benchmark", 11)) {
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        return 0;
+    }
+    const std::string out_path = argc > 1 ? argv[1] : "docs/performance.md";
+    const std::string bin_dir = argc > 2 ? argv[2] : "build-bench";
+    const std::string web_dir = argc > 3 ? argv[3] : "build-web";
+    const std::string scratch = "/tmp/lissajous-bench-" + std::to_string(getpid());
+
+    char date[32];
+    const std::time_t now = std::time(nullptr);
+    std::strftime(date, sizeof date, "%Y-%m-%d", std::gmtime(&now));
+    std::ostringstream t;
+    t << "# Performance\n\nMeasured by `make bench` on " << date << ", " << machine()
+      << ", side by side in one run (medians; windows under Xvfb).\n\n"
+      << "| what | this program | against | ratio | target |\n|---|---|---|---|---|\n";
+    const InProcess in = in_process(argc, argv, t);
+    row(t, "| reading the figure from 1 s of 48 kHz stereo, in process | %.2f ms | | | ≤ 2 ms |\n", in.listen_ns / 1e6);
+    const double sweep_gif_ms = pictures(bin_dir, scratch, t);
+    sounds(bin_dir, scratch, sweep_gif_ms, t);
+    videos(bin_dir, scratch, t);
+    if (!windows(bin_dir, t)) return 1;
+    const std::string web = page_rows(bin_dir, web_dir);
+    if (web.empty()) std::fprintf(stderr, "bench: the page's figures could not be measured (make web first)\n");
+    t << web;
     std::fputs(t.str().c_str(), stdout);
     std::ofstream(out_path) << t.str();
     return 0;
