@@ -255,7 +255,15 @@ std::string upper_name(const Format &f) {
     return name;
 }
 
-Request read_request(int argc, char **argv, const Format **format) {
+namespace {
+
+// Which kinds of option the command line gave, for the checks of what goes together.
+struct Given {
+    bool params = false, from = false, lang = false;
+};
+
+// The options into r; --help and --version answered here.
+Given read_options(int argc, char **argv, Request &r) {
     enum { oIcon = 256, oKeys, oAnimate, oDelay, oVersion, oScale, oFrom, oFormat, oRate, oSeconds, oFloat, oPaper,
            oListen, oDescribe, oLang };
     static const option kOptions[] = {
@@ -270,30 +278,29 @@ Request read_request(int argc, char **argv, const Format **format) {
         {"describe", no_argument, nullptr, oDescribe},    {"lang", required_argument, nullptr, oLang},
         {nullptr, 0, nullptr, 0},
     };
-    Request r;
-    bool params = false, from = false, lang = false;
+    Given g;
     opterr = 0;  // our own messages
     int opt;
     while ((opt = getopt_long(argc, argv, ":a:b:p:o:h", kOptions, nullptr)) != -1) {
         const char *name = optind > 0 && optind <= argc ? argv[optind - 1] : "?";
         switch (opt) {
-            case 'a': r.a = static_cast<int>(parse_long("-a", optarg, kLowest.a, kHighest.a)), params = true; break;
-            case 'b': r.b = static_cast<int>(parse_long("-b", optarg, kLowest.b, kHighest.b)), params = true; break;
+            case 'a': r.a = static_cast<int>(parse_long("-a", optarg, kLowest.a, kHighest.a)), g.params = true; break;
+            case 'b': r.b = static_cast<int>(parse_long("-b", optarg, kLowest.b, kHighest.b)), g.params = true; break;
             case 'p':
-                r.p = static_cast<int>(parse_long("-p", optarg, kLowest.fi_st, kHighest.fi_st)), params = true;
+                r.p = static_cast<int>(parse_long("-p", optarg, kLowest.fi_st, kHighest.fi_st)), g.params = true;
                 break;
             case 'o': r.out_path = optarg; break;
             case oIcon: r.given |= kIcon; break;
             case oKeys: r.keys = true; break;
             case oScale: r.scale = parse_long("--scale", optarg, 1, 16), r.given |= kScale; break;
-            case oFrom: r.from = parse_state(optarg), from = true; break;
+            case oFrom: r.from = parse_state(optarg), g.from = true; break;
             case oListen: r.listen = optarg; break;
             case oDescribe: r.describe = true; break;
             case oLang:
                 if (std::strcmp(optarg, "pl") && std::strcmp(optarg, "en"))
                     usage_error(std::string("option --lang takes pl or en, not '") + optarg + "'");
                 r.lang_pl = !std::strcmp(optarg, "pl");
-                lang = true;
+                g.lang = true;
                 break;
             case oAnimate: r.given |= kAnimate; break;
             case oDelay: r.delay = parse_long("--delay", optarg, anim::kMinDelayMs, anim::kMaxDelayMs), r.given |= kDelay; break;
@@ -312,23 +319,31 @@ Request read_request(int argc, char **argv, const Format **format) {
                 usage_error(std::string("unknown option '") + name + "'");
         }
     }
+    if (optind < argc) usage_error(std::string("unexpected argument '") + argv[optind] + "'");
+    return g;
+}
+
+}  // namespace
+
+Request read_request(int argc, char **argv, const Format **format) {
+    Request r;
+    const Given g = read_options(argc, argv, r);
     if (r.out_path && !*r.out_path) usage_error("option -o needs a file name, not ''");
     if (r.out_path && !std::strcmp(r.out_path, "-")) r.out_path = nullptr;  // standard output
-    if (optind < argc) usage_error(std::string("unexpected argument '") + argv[optind] + "'");
-    if (r.keys && params) usage_error("--keys does not go with -a, -b or -p");
-    if (lang && !r.describe && !r.listen) usage_error("--lang goes with --describe or --listen");
+    if (r.keys && g.params) usage_error("--keys does not go with -a, -b or -p");
+    if (g.lang && !r.describe && !r.listen) usage_error("--lang goes with --describe or --listen");
+    // What prints rather than writes a file: no format.
+    *format = nullptr;
     if (r.describe) {
         if (r.out_path || r.format_name || r.given || r.listen)
             usage_error("--describe prints the shape in words: it goes only with -a, -b, -p, --from, --keys and --lang");
-        *format = nullptr;
         return r;
     }
-    if (r.listen && (params || from || r.keys || r.animate()))
+    if (r.listen && (g.params || g.from || r.keys || r.animate()))
         usage_error("--listen reads the state: it does not go with -a, -b, -p, --from, --keys or --animate");
     if (r.listen && !*r.listen) usage_error("option --listen needs a file name, not ''");
     if (r.listen && !r.out_path && !r.format_name) {
         if (r.given) usage_error("--listen without -o prints the reading; the options of a picture or a WAV need -o");
-        *format = nullptr;
         return r;
     }
     const Format &f = r.format_name ? named_format(r.format_name) : format_of(r.out_path, r.animate());
