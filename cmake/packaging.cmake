@@ -41,7 +41,9 @@ and three lines of help in Polish. The arrow keys change the frequencies
 a and b from 1 to 10, the keys a and z the phase in degrees from 0 to 360;
 every key redraws the picture.
 
-lissajous-snapshot draws the same frames without a display, as PNG
-pictures or as an animated GIF of any sequence of keys.")
+lissajous-snapshot draws the same frames without a display: as PNG, SVG
+or PDF pictures, an animated GIF or a video (MP4, WebM, MKV) of any
+sequence of keys; it writes the figure as stereo sound (WAV) and reads
+a, b and the phase back from a stereo recording.")
 endif()
 include(CPack)

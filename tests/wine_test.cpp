@@ -178,70 +178,129 @@ TEST_F(Wine, EveryFrameIsTheNativeOne) {
 
 namespace {
 
+// The fit of a tone of known frequency to a stretch of a channel: its
+// amplitude, its phase at the stretch's first sample, and what is left.
+struct Fit {
+    double amplitude, phase, residual;
+};
+
+Fit fit_tone(const std::vector<float> &s, int channel, std::size_t from, std::size_t count, double hz) {
+    // Least squares on sin, cos and a constant: the normal equations, 3 x 3.
+    const double w = 2 * 3.141592653589793 * hz / 48000;
+    double m[3][4] = {};
+    for (std::size_t i = 0; i < count; ++i) {
+        const double b[3] = {std::sin(w * i), std::cos(w * i), 1}, y = s[2 * (from + i) + channel];
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 3; ++c) m[r][c] += b[r] * b[c];
+            m[r][3] += b[r] * y;
+        }
+    }
+    for (int p = 0; p < 3; ++p)
+        for (int r = 0; r < 3; ++r)
+            if (r != p) {
+                const double f = m[r][p] / m[p][p];
+                for (int c = 0; c < 4; ++c) m[r][c] -= f * m[p][c];
+            }
+    const double a = m[0][3] / m[0][0], c = m[1][3] / m[1][1], dc = m[2][3] / m[2][2];
+    double left = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const double e = s[2 * (from + i) + channel] - (a * std::sin(w * i) + c * std::cos(w * i) + dc);
+        left += e * e;
+    }
+    return {std::hypot(a, c), std::atan2(c, a), std::sqrt(left / count)};
+}
+
 // With LISSAJOUS_SOUND=1 the program is heard through winmm: Wine plays it
 // into a PulseAudio server of the test's own, whose null sink parec records
 // with no sound card. The start's state, 5 : 8, is the player's signal:
-// left 500 Hz and right 800 Hz at half of full scale.
+// left 500 Hz and right 800 Hz at half of full scale. The whole recording
+// is judged, from the fade-in on: no silence of 1 ms, and in every 50 ms
+// both tones at their amplitude, their phase where the one before left it.
+//
+// Wine's own PulseAudio driver pauses about half a second after any stream
+// starts, for about its latency (30 ms), on its own: a bare waveOut
+// program and a bare WASAPI one pause alike, and native clients of the same
+// server do not. Its ALSA driver, through ALSA's pulse plugin, plays
+// without a pause, on two loaded cores too: the test takes that one.
 TEST_F(Wine, TheFigureHeardThroughWinmm) {
     app.reset();
     char dir[] = "/tmp/lissajous-pulse-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string run_dir = dir, socket = run_dir + "/native", recording = run_dir + "/heard.raw";
+    const std::string run_dir = dir, socket = run_dir + "/native", recording = run_dir + "/heard.raw",
+                      alsa_conf = run_dir + "/asound.conf";
     std::vector<std::string> pulse_env = {"PATH=/usr/bin:/bin", "HOME=" + run_dir, "XDG_RUNTIME_DIR=" + run_dir};
     Child pulse({"/usr/bin/pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "--disable-shm=yes",
-                 "-L", "module-null-sink sink_name=heard", "-L", "module-native-protocol-unix socket=" + socket + " auth-anonymous=1"},
+                 "-L", "module-null-sink sink_name=heard rate=48000",
+                 "-L", "module-native-protocol-unix socket=" + socket + " auth-anonymous=1"},
                 pulse_env);
     for (const auto end = Clock::now() + kFrame; access(socket.c_str(), F_OK) != 0 && Clock::now() < end;)
         std::this_thread::sleep_for(milliseconds(10));
     ASSERT_EQ(access(socket.c_str(), F_OK), 0) << "no PulseAudio: " << pulse.output();
-    std::vector<std::string> e = env();
-    e.insert(e.end(), {"PULSE_SERVER=unix:" + socket, "XDG_RUNTIME_DIR=" + run_dir, "LISSAJOUS_SOUND=1"});
-    Child heard_app({WINE64, LISSAJOUS_EXE}, e);
-    const XWindow w = view->find(kCaption, kStart);
-    ASSERT_NE(w, 0u) << heard_app.output();
-    ASSERT_TRUE(view->wait_for(w, headless_frame({}), kFrame, "wine-sound-first"));
-    // Half a second of sound once it plays, then a second more.
+    std::FILE *conf = std::fopen(alsa_conf.c_str(), "w");
+    ASSERT_NE(conf, nullptr);
+    std::fputs("pcm.!default { type pulse }\nctl.!default { type pulse }\n", conf);
+    std::fclose(conf);
+    ASSERT_EQ(Child({WINE64, "reg", "add", "HKCU\\Software\\Wine\\Drivers", "/v", "Audio", "/d", "alsa", "/f"}, env())
+                  .wait(kStart), 0);
+    // Recording from before the program starts, so that its sound is heard from its first sample.
     std::vector<std::string> rec_env = pulse_env;
     rec_env.push_back("PULSE_SERVER=unix:" + socket);
     Child rec({"/bin/sh", "-c", "exec /usr/bin/parec -d heard.monitor --format=float32le --rate=48000 --channels=2 --raw > \"$0\"",
                recording},
               rec_env);
-    auto size = [&]() {
-        struct stat st;
-        return stat(recording.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : 0L;
-    };
-    for (const auto end = Clock::now() + kFrame; size() < 48000 * 8 * 2 && Clock::now() < end;)
-        std::this_thread::sleep_for(milliseconds(20));
+    std::vector<std::string> e = env();
+    e.insert(e.end(), {"PULSE_SERVER=unix:" + socket, "XDG_RUNTIME_DIR=" + run_dir, "LISSAJOUS_SOUND=1",
+                       "ALSA_CONFIG_PATH=/usr/share/alsa/alsa.conf:" + alsa_conf});
+    Child heard_app({WINE64, LISSAJOUS_EXE}, e);
+    const XWindow w = view->find(kCaption, kStart);
+    ASSERT_NE(w, 0u) << heard_app.output();
+    ASSERT_TRUE(view->wait_for(w, headless_frame({}), kFrame, "wine-sound-first"));
+    // Read as it grows: two seconds from the first sound on.
+    std::vector<float> s;
+    std::size_t start = 0;
+    bool started = false;
+    for (const auto end = Clock::now() + kFrame; Clock::now() < end; std::this_thread::sleep_for(milliseconds(50))) {
+        std::FILE *f = std::fopen(recording.c_str(), "rb");
+        if (!f) continue;
+        s.assign(0, 0);
+        float block[4096];
+        std::size_t n;
+        while ((n = std::fread(block, sizeof(float), 4096, f)) > 0) s.insert(s.end(), block, block + n);
+        std::fclose(f);
+        s.resize(s.size() / 2 * 2);
+        for (; !started && start < s.size() / 2; ++start)
+            started = std::fabs(s[2 * start]) > 1e-4 || std::fabs(s[2 * start + 1]) > 1e-4;
+        if (started && s.size() / 2 >= start + 2 * 48000) break;
+        if (!started) start = 0;
+    }
     rec.kill_now();
-    ASSERT_GE(size(), 48000 * 8 * 2) << "nothing recorded: " << heard_app.output();
-    std::vector<float> s(static_cast<std::size_t>(size()) / sizeof(float));
-    std::FILE *f = std::fopen(recording.c_str(), "rb");
-    ASSERT_NE(f, nullptr);
-    ASSERT_EQ(std::fread(s.data(), sizeof(float), s.size(), f), s.size());
-    std::fclose(f);
-    // The last second: its frequencies by the median time between rising
-    // zero crossings (a block the sound server dropped on a loaded machine
-    // moves no median), its amplitude by its peaks.
-    const std::size_t frames = s.size() / 2, from = frames - 48000;
+    ASSERT_TRUE(started) << "nothing heard: " << heard_app.output();
+    ASSERT_GE(s.size() / 2, start + 2 * 48000) << "less than two seconds recorded";
+    const std::size_t from = start + 480, to = start + 2 * 48000;  // after the 10 ms fade-in
+    // No run of 1 ms of silence anywhere.
+    std::size_t quiet = 0, longest = 0, where = 0;
+    for (std::size_t i = from; i < to; ++i) {
+        quiet = std::fabs(s[2 * i]) < 1e-4 && std::fabs(s[2 * i + 1]) < 1e-4 ? quiet + 1 : 0;
+        if (quiet > longest) longest = quiet, where = i - quiet + 1;
+    }
+    EXPECT_LT(longest, 48u) << "a silence of " << longest / 48.0 << " ms, " << (where - start) / 48.0 << " ms after the sound began";
+    // Every 50 ms: both tones at half of full scale, nothing else, and the
+    // phase on from where the stretch before left it (no sample lost, none
+    // repeated, no pause).
+    constexpr std::size_t kStretch = 2400;
     for (int c = 0; c < 2; ++c) {
-        std::vector<double> periods;
-        double last = -1;
-        float peak = 0;
-        for (std::size_t i = from + 1; i < frames; ++i) {
-            peak = std::max(peak, std::fabs(s[2 * i + c]));
-            const float x0 = s[2 * (i - 1) + c], x1 = s[2 * i + c];
-            if (x0 < 0 && x1 >= 0) {
-                const double at = static_cast<double>(i) - 1 + x0 / (x0 - x1);  // where it crossed, between the samples
-                if (last >= 0) periods.push_back(at - last);
-                last = at;
-            }
+        const double hz = c == 0 ? 500 : 800, advance = 2 * 3.141592653589793 * hz * kStretch / 48000;
+        double last_phase = 0;
+        int bad = 0;
+        for (std::size_t at = from; at + kStretch <= to && bad < 3; at += kStretch) {
+            const Fit f = fit_tone(s, c, at, kStretch, hz);
+            const double step = std::remainder(f.phase - last_phase - advance, 2 * 3.141592653589793);
+            const bool ok = std::fabs(f.amplitude - 0.5) < 0.02 && f.residual < 0.01 && (at == from || std::fabs(step) < 0.05);
+            EXPECT_TRUE(ok) << "channel " << c << ", " << (at - start) / 48.0 << " ms in: amplitude " << f.amplitude
+                            << ", residual " << f.residual << ", phase step " << step;
+            bad += !ok;
+            last_phase = f.phase;
         }
-        ASSERT_GT(periods.size(), 10u) << "channel " << c << " is silent";
-        std::nth_element(periods.begin(), periods.begin() + static_cast<long>(periods.size() / 2), periods.end());
-        const double hz = 48000.0 / periods[periods.size() / 2];
-        EXPECT_NEAR(hz, c == 0 ? 500 : 800, 2) << "channel " << c;
-        EXPECT_NEAR(peak, 0.5, 0.02) << "channel " << c;
-        std::printf("channel %d: %.1f Hz, peak %.4f\n", c, hz, peak);
     }
     view->focus(w);
     view->tap("Escape");
