@@ -30,7 +30,22 @@ double degrees_360(double d) {
     return d < 0 ? d + 360 : d;
 }
 
+// Degrees from -180 (out) to 180 (in).
+double degrees_180(double d) {
+    d = degrees_360(d);
+    return d > 180 ? d - 360 : d;
+}
+
 int gcd(int x, int y) { return y ? gcd(y, x % y) : x; }
+
+// Student's t for a two-sided 95 % interval with nu degrees of freedom
+// (Cornish-Fisher's expansion about the normal's 1.96: within 0.1 % from 3 on).
+double t975(int nu) {
+    const double z = 1.959963984540054, v = static_cast<double>(nu);
+    const double z3 = z * z * z, z5 = z3 * z * z, z7 = z5 * z * z;
+    return z + (z3 + z) / (4 * v) + (5 * z5 + 16 * z3 + 3 * z) / (96 * v * v) +
+           (3 * z7 + 19 * z5 + 17 * z3 - 15 * z) / (384 * v * v * v);
+}
 
 // A Hann window of n samples, symmetric about (n - 1) / 2: its cosine
 // turned by a rotation a sample rather than computed for each.
@@ -76,6 +91,19 @@ int program_phase(double phi, int a, int b) {
             if (least < 0 || d < least) least = d;
         }
     return least;
+}
+
+// Of the phases that draw the same curve as phi (as program_phase lists
+// them), the one nearest fi_st, within half a degree of it: below 0 or
+// above 360 where that is nearer (-0.3 rather than 359.7 by 0).
+double phase_near(double phi, int a, int b, int fi_st) {
+    double best = 0, far = 1e9;
+    for (int k = 0; k < b; ++k)
+        for (const double v : {phi + 360.0 * k / b, 180.0 - 180.0 * a / b - phi + 360.0 * k / b}) {
+            const double d = degrees_180(v - fi_st);
+            if (std::fabs(d) < far) far = std::fabs(d), best = fi_st + d;
+        }
+    return best;
 }
 
 // A number to so many decimals (1 or 2) with a decimal comma, and its sign
@@ -266,6 +294,21 @@ struct Lines {
     double slope[2] = {0, 0}, intercept[2] = {0, 0};
     double centre = 0;    // the fitted frames' centre in time, weighted as they were
     bool uneven = false;  // some frames left out, or a tone's energy uneven over those fitted
+    // For each line: its weights' sum, their centre, the weighted spread of
+    // the frames' times about it, and the residuals' variance for a frame of
+    // unit weight; and the frames fitted.
+    double weight[2] = {0, 0}, mean_x[2] = {0, 0}, sxx[2] = {0, 0}, variance[2] = {0, 0};
+    int count = 0;
+    double gain = 0;  // the right tone's amplitude over the left's, over the same frames
+
+    // The variance of a line's phase at sample n, in radians squared. The
+    // frames overlap by half, so that neighbours share a sixth of their
+    // noise: a third more than for frames apart.
+    double phase_variance(int c, double n) const {
+        if (weight[c] <= 0 || sxx[c] <= 0) return 0;
+        const double d = n - mean_x[c];
+        return variance[c] * (1 / weight[c] + d * d / sxx[c]) * (1 + 2.0 / 6);
+    }
 };
 
 Lines fit(const Measure &m, int length) {
@@ -336,7 +379,25 @@ Lines fit(const Measure &m, int length) {
         out.slope[c] = sxx > 0 ? sxy / sxx : 0;
         out.intercept[c] = my - out.slope[c] * mx;
         out.centre += 0.5 * mx;
+        // What the line leaves of each frame, weighted as it was fitted.
+        double left = 0;
+        for (std::size_t i = 0; i < both.size(); ++i) {
+            const double w = std::norm(f[both[i]].z[c]), x = static_cast<double>(both[i]) * hop + 0.5 * (length - 1);
+            const double r = ph[i] - (out.intercept[c] + out.slope[c] * x);
+            left += w * r * r;
+        }
+        out.weight[c] = sw0, out.mean_x[c] = mx, out.sxx[c] = sxx;
+        out.variance[c] = both.size() > 2 ? left / static_cast<double>(both.size() - 2) : 0;
     }
+    out.count = static_cast<int>(both.size());
+    // The ratio of the amplitudes: |y| against |x| over the frames, fitted
+    // through the origin, so that an envelope both share (a fade) cancels.
+    double xy = 0, xx = 0;
+    for (std::size_t k : both) {
+        const double x = std::abs(f[k].z[0]), y = std::abs(f[k].z[1]);
+        xy += x * y, xx += x * x;
+    }
+    out.gain = xx > 0 ? xy / xx : 0;
     return out;
 }
 
@@ -441,6 +502,16 @@ Reading listen(long rate, int channels, const Take &take, bool newest) {
         theta[c] = wrap(lines.intercept[c] + kPi / 2 + (omega[c] + lines.slope[c]) * n);
     r.phi = degrees_360((theta[0] - static_cast<double>(r.a) / r.b * theta[1]) * 180 / kPi);
     r.fi_st = program_phase(r.phi, r.a, r.b);
+    // The lab's numbers: the phase among its equals nearest fi_st, its 95 %
+    // interval from the lines' own residuals, the gain, and for 1:1 the
+    // angle of y over x.
+    r.phase = phase_near(r.phi, r.a, r.b, r.fi_st);
+    const double ratio_ab = static_cast<double>(r.a) / r.b;
+    const double variance = lines.phase_variance(0, n) + ratio_ab * ratio_ab * lines.phase_variance(1, n);
+    r.phase_within = lines.count > 2 ? t975(lines.count - 2) * std::sqrt(variance) * 180 / kPi : -1;
+    r.gain_db = lines.gain > 0 ? 20 * std::log10(lines.gain) : 0;
+    r.angle = r.a == 1 && r.b == 1 ? degrees_180(-r.phi) : 0;
+    r.measured = true;
     return r;
 }
 
@@ -459,6 +530,7 @@ Reading listen(const float *frames, std::size_t count, long rate, int channels, 
 std::string reading_text(const Reading &r, bool polish) {
     std::string s = "a = " + std::to_string(r.a) + ", b = " + std::to_string(r.b) +
                     ", fi_st = " + std::to_string(r.fi_st) + "; " + interval_name(r.a, r.b, polish);
+    if (r.measured) s += lab_text(r, polish);
     if (!r.detuned()) return s;
     if (polish)
         return s + "; odstrojenie " + comma(r.cents, 1, true) + " centa; obrót co " + comma(r.turn_seconds, 2, false) + " s";
@@ -466,6 +538,22 @@ std::string reading_text(const Reading &r, bool polish) {
     std::replace(cents.begin(), cents.end(), ',', '.');
     std::replace(turn.begin(), turn.end(), ',', '.');
     return s + "; detuned " + cents + " cents; turns every " + turn + " s";
+}
+
+std::string lab_text(const Reading &r, bool polish) {
+    // A value with the true minus sign, and its own sign when signed and not zero.
+    auto value = [polish](double v, int decimals, bool sign) {
+        std::string t = comma(v, decimals, false);
+        if (t[0] == '-') t = "\u2212" + t.substr(1);
+        else if (sign && t.find_first_not_of("0,") != std::string::npos) t = "+" + t;
+        if (!polish) std::replace(t.begin(), t.end(), ',', '.');
+        return t;
+    };
+    std::string s = (polish ? "; faza " : "; phase ") + value(r.phase, 1, false) + "\u00b0";
+    if (r.phase_within >= 0) s += " \u00b1 " + value(r.phase_within, r.phase_within < 0.1 ? 2 : 1, false) + "\u00b0";
+    s += "; y/x " + value(r.gain_db, 1, true) + " dB";
+    if (r.a == 1 && r.b == 1) s += ", " + value(r.angle, 1, true) + "\u00b0";
+    return s;
 }
 
 std::string no_reading_text(const Reading &r, bool polish) {

@@ -50,6 +50,16 @@ struct Reading {
     int next_a = 0, next_b = 0;  // the next nearest a : b (for a refusal), and its distance
     double next_cents = 0;
     double turn_seconds = 0;  // 1 / |b f_left - a f_right|, the time of one turn; 0 when exact
+    // The lab's numbers, where measured is true: the phase, in degrees, of
+    // those that draw the same curve the one nearest fi_st (within half a
+    // degree of it: -0.3 by 0, not 359.7); the half-width of its 95 %
+    // interval from the measurement's own noise (-1 where too few frames
+    // tell it); the right tone's amplitude over the left's in dB; and for
+    // 1:1, the angle of y over x, -180 to 180 degrees: negative when y
+    // lags, as through a low-pass. (The phase cannot tell +phi from -phi:
+    // the figure is the same.)
+    double phase = 0, phase_within = -1, gain_db = 0, angle = 0;
+    bool measured = false;
     bool ok() const { return why == NoReading::None; }
     bool detuned() const { return ok() && (cents >= 0.1 || cents <= -0.1); }
 };
@@ -58,10 +68,14 @@ struct Reading {
 std::string no_reading_text(const Reading &r, bool polish);
 
 // The reading as the snapshot tool prints it and the page shows it:
-// "a = 3, b = 2, fi_st = 37; 3:2 kwinta; odstrojenie +5,0 centa; obrót co 0,40 s".
-// In English (polish false): "...; 3:2 perfect fifth; detuned +5.0 cents;
+// "a = 3, b = 2, fi_st = 37; 3:2 kwinta; faza 37,2° ± 0,1°; y/x −3,0 dB;
+// odstrojenie +5,0 centa; obrót co 0,40 s" (for 1:1 the angle follows the
+// gain: "y/x −3,0 dB, −45,0°"). In English (polish false): "...; 3:2
+// perfect fifth; phase 37.2° ± 0.1°; y/x −3.0 dB; detuned +5.0 cents;
 // turns every 0.40 s".
 std::string reading_text(const Reading &r, bool polish = true);
+// The lab's part of it alone: "; faza 37,2° ± 0,1°; y/x −3,0 dB".
+std::string lab_text(const Reading &r, bool polish = true);
 
 // A take that can be played from its first frame as often as asked: each
 // call hands every frame to block, interleaved, channels samples a frame

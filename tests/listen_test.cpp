@@ -92,7 +92,7 @@ TEST(Listen, AWholePhaseReadsBackAsItself) {
     const Reading r = read_all(s, rate);
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r.fi_st, 37);
-    EXPECT_EQ(reading_text(r), "a = 3, b = 2, fi_st = 37; 3:2 kwinta");
+    EXPECT_EQ(reading_text(r), "a = 3, b = 2, fi_st = 37; 3:2 kwinta; faza 37,0° ± 0,00°; y/x 0,0 dB");
 }
 
 TEST(Listen, SignalsOfTheirOwnSine) {
@@ -323,8 +323,8 @@ TEST(Listen, PairsWithNoClearRatio) {
         {300 * std::pow(up, 50.5), 200, NoReading::NoRatio, "no whole-number ratio: 3:2 is +50.5 cents away and 8:5 -61.2 cents"},
         {1130, 100, NoReading::RatioBeyondTen,
          "the frequencies' ratio, 11.3 : 1, is beyond 10 : 1; 10:1 is +211.6 cents away and 9:1 +394.0 cents"},
-        {250 * std::pow(up, 30), 150, NoReading::None, "a = 5, b = 3, fi_st = 0; 5:3 major sixth; detuned +30.0 cents; turns every"},
-        {300 * std::pow(up, 5), 200, NoReading::None, "a = 3, b = 2, fi_st = 0; 3:2 perfect fifth; detuned +5.0 cents; turns every"},
+        {250 * std::pow(up, 30), 150, NoReading::None, "a = 5, b = 3, fi_st = 0; 5:3 major sixth; phase 0.0° ± 0.00°; y/x 0.0 dB; detuned +30.0 cents; turns every"},
+        {300 * std::pow(up, 5), 200, NoReading::None, "a = 3, b = 2, fi_st = 0; 3:2 perfect fifth; phase 0.0° ± 0.00°; y/x 0.0 dB; detuned +5.0 cents; turns every"},
     };
     for (const auto &c : cases) {
         const Reading r = read_all(make(Pair{c.fl, c.fr, 0, 0}, rate, 2), rate);
@@ -366,6 +366,115 @@ TEST(Listen, NoReadingWithTheReason) {
         EXPECT_EQ(static_cast<int>(r.why), static_cast<int>(c.why)) << c.what << ": " << no_reading_text(r, false);
         EXPECT_FALSE(no_reading_text(r, true).empty()) << c.what;
     }
+}
+
+// The lab's numbers: the phase to a tenth of a degree with its 95 %
+// interval, the gain of y over x and, for 1:1, the angle of y over x.
+double db(double v) { return 20 * std::log10(v); }
+
+TEST(Listen, TheLabsNumbersOfACleanTake) {
+    const struct {
+        int a, b;
+        double phi, gain;  // degrees; right over left
+    } cases[] = {{3, 2, 37.2, 0.7079}, {1, 1, 45, 1}, {5, 8, 0.04, 0.25}, {2, 7, 123.45, 1.5}, {9, 10, 359.96, 0.5}};
+    for (const auto &c : cases) {
+        // 2 s at 48 kHz; x = sin(a w t + phi), y = g sin(b w t), w a 100 Hz base.
+        const Pair p{100.0 * c.a, 100.0 * c.b, c.phi * kPi / 180, 0, 0.5, 0.5 * c.gain};
+        const Reading r = read_all(make(p, 48000, 2), 48000);
+        ASSERT_TRUE(r.ok()) << c.a << ":" << c.b;
+        EXPECT_LE(off_curve(c.a, c.b, c.phi, r.phase), 0.05) << c.a << ":" << c.b << " read " << r.phase;
+        EXPECT_LE(std::fabs(r.phase - r.fi_st), 0.5) << "not the phase nearest fi_st";
+        EXPECT_GE(r.phase_within, 0);
+        EXPECT_LE(r.phase_within, 0.05);
+        EXPECT_NEAR(r.gain_db, db(c.gain), 0.05) << c.a << ":" << c.b;
+    }
+}
+
+// Through a first-order RC filter at 1 kHz, x its input and y its output,
+// with noise: the phase is |arg H| (the figure's own, which holds both
+// signs), the angle arg H with its sign, the gain |H|.
+TEST(Listen, ThroughAnRcFilter) {
+    for (const bool high : {false, true})
+        for (const double r : {0.2, 0.5, 1.0, 2.0, 5.0}) {  // f / fc
+            const double arg = high ? 90 - std::atan(r) * 180 / kPi : -std::atan(r) * 180 / kPi;
+            const double mag = (high ? r : 1) / std::sqrt(1 + r * r);
+            const Pair p{1000, 1000, 0, arg * kPi / 180, 0.5, 0.5 * mag, 0, 0, 0.001};
+            const Reading got = read_all(make(p, 48000, 2, static_cast<unsigned>(r * 10) + high), 48000);
+            const std::string what = std::string(high ? "high" : "low") + "-pass at f/fc " + std::to_string(r);
+            ASSERT_TRUE(got.ok()) << what;
+            ASSERT_EQ(got.a, 1) << what;
+            ASSERT_EQ(got.b, 1) << what;
+            EXPECT_NEAR(got.phase, std::fabs(arg), 0.1) << what;
+            EXPECT_NEAR(got.angle, arg, 0.1) << what;
+            EXPECT_NEAR(got.gain_db, db(mag), 0.05) << what;
+        }
+}
+
+// The interval is honest and sharp: over many noisy takes the truth lies
+// within it in about 95 % of them, and it is no wider than twice the
+// 95th percentile of the errors actually made.
+TEST(Listen, ThePhasesIntervalHoldsTheTruth) {
+    const struct {
+        const char *what;
+        int a, b;
+        double fl, fr, noise, seconds;
+    } cases[] = {
+        {"3:2 in noise", 3, 2, 300, 200, 0.3, 1},
+        {"1:1 at 1 kHz, y weaker", 1, 1, 1000, 1000, 0.2, 1},
+        {"5:4 detuned by 5 cents, its phase at the first sample", 5, 4, 500 * std::pow(2, 5 / 1200.0), 400, 0.2, 1},
+    };
+    for (const auto &c : cases) {
+        constexpr int kTakes = 200;
+        std::mt19937 random(7);
+        std::uniform_real_distribution<double> phase(0, 360);
+        std::vector<double> errors, widths;
+        int inside = 0;
+        for (int k = 0; k < kTakes; ++k) {
+            const double phi = phase(random);
+            const Pair p{c.fl, c.fr, phi * kPi / 180, 0, 0.5, c.a == 1 ? 0.2 : 0.5, 0, 0, c.noise};
+            const Reading r = read_all(make(p, 48000, c.seconds, 100 + static_cast<unsigned>(k)), 48000);
+            ASSERT_TRUE(r.ok()) << c.what << ", take " << k;
+            ASSERT_GE(r.phase_within, 0) << c.what;
+            const double error = off_curve(c.a, c.b, phi, r.phase);
+            errors.push_back(error);
+            widths.push_back(r.phase_within);
+            inside += error <= r.phase_within;
+        }
+        std::sort(errors.begin(), errors.end());
+        std::sort(widths.begin(), widths.end());
+        const double share = static_cast<double>(inside) / kTakes, p95 = errors[kTakes * 95 / 100], width = widths[kTakes / 2];
+        EXPECT_GE(share, 0.88) << c.what << ": the truth within the interval in " << share * 100 << " % of the takes";
+        EXPECT_LE(share, 0.995) << c.what << ": the interval is wider than it says";
+        EXPECT_LE(width, 2 * p95) << c.what << ": the interval's median half-width " << width << " against errors' 95th percentile "
+                                  << p95;
+        std::printf("%s: within %.1f %%, median \u00b1 %.3f\u00b0, errors' 95th percentile %.3f\u00b0\n", c.what, share * 100,
+                    width, p95);
+    }
+}
+
+TEST(Listen, TheLabsNumbersInWords) {
+    Reading r;
+    r.a = 3, r.b = 2, r.fi_st = 37, r.cents = 5.04, r.turn_seconds = 0.4012;
+    r.measured = true, r.phase = 37.24, r.phase_within = 0.12, r.gain_db = -3.01;
+    EXPECT_EQ(reading_text(r), "a = 3, b = 2, fi_st = 37; 3:2 kwinta; faza 37,2° ± 0,1°; y/x −3,0 dB; odstrojenie +5,0 centa; obrót co 0,40 s");
+    EXPECT_EQ(reading_text(r, false),
+              "a = 3, b = 2, fi_st = 37; 3:2 perfect fifth; phase 37.2° ± 0.1°; y/x −3.0 dB; detuned +5.0 cents; turns every 0.40 s");
+    // Just below 0 by fi_st 0; an interval below a tenth in hundredths; a gain up.
+    r.fi_st = 0, r.phase = -0.31, r.phase_within = 0.024, r.gain_db = 2.96, r.cents = 0;
+    EXPECT_EQ(reading_text(r), "a = 3, b = 2, fi_st = 0; 3:2 kwinta; faza −0,3° ± 0,02°; y/x +3,0 dB");
+    // 1:1: the angle of y over x after the gain, with its sign.
+    r.a = 1, r.b = 1, r.fi_st = 45, r.phase = 45.02, r.phase_within = 0.05, r.gain_db = -3.01, r.angle = -45.02;
+    EXPECT_EQ(reading_text(r), "a = 1, b = 1, fi_st = 45; 1:1 pryma; faza 45,0° ± 0,05°; y/x −3,0 dB, −45,0°");
+    r.angle = 45.02, r.gain_db = 0.01;
+    EXPECT_EQ(reading_text(r, false), "a = 1, b = 1, fi_st = 45; 1:1 unison; phase 45.0° ± 0.05°; y/x 0.0 dB, +45.0°");
+    // Too few frames to tell the interval: the phase alone.
+    r.phase_within = -1;
+    EXPECT_EQ(lab_text(r), "; faza 45,0°; y/x 0,0 dB, +45,0°");
+    // A real take just below 0: read as -0.3, not 359.7.
+    const Reading below = read_all(make(Pair{300, 200, -0.3 * kPi / 180, 0}, 48000, 1), 48000);
+    ASSERT_TRUE(below.ok());
+    EXPECT_EQ(below.fi_st, 0);
+    EXPECT_NEAR(below.phase, -0.3, 0.05);
 }
 
 TEST(Listen, TheDetunedReadingInWords) {
