@@ -278,15 +278,16 @@ describe('the input in Firefox', () => {
     const server = await serve();
     servers.push(server);
     const engine = await firefox(`http://127.0.0.1:${server.address().port}/lissajous.html#lang=en`, take);
-    const heard = 'a = 3, b = 2, fi_st = 37; 3:2 perfect fifth';
+    // The state read, then the lab's numbers.
+    const heard = /^a = 3, b = 2, fi_st = 37; 3:2 perfect fifth; phase 3[67]\.\d° ± \d+\.\d+°; y\/x [−+]?\d+\.\d dB$/;
     try {
       await until('caption', async () => (await engine.run('return document.title')) === CAPTION);
       assert.ok(await showsFrame(engine, headlessFrame([])));
       await engine.run("document.getElementById('input').focus()");
       await engine.keys(['Enter']);
       await until('the reading held', () => engine.run(`const now = document.getElementById('now');
-        return now.textContent === ${JSON.stringify(heard)} && !now.classList.contains('unsettled')`));
-      assert.equal(await engine.run("return document.querySelector('[role=status]').textContent"), heard);
+        return new RegExp(${JSON.stringify(heard.source)}).test(now.textContent) && !now.classList.contains('unsettled')`));
+      assert.match(await engine.run("return document.querySelector('[role=status]').textContent"), heard);
       await engine.run("window.tracks = Module.input.stream.getTracks(); document.getElementById('input').focus()");
       await engine.keys(['Enter']);
       assert.ok(await showsFrame(engine, snapshotFrame(['-a', '3', '-b', '2', '-p', '37'])), 'not the frame of the state read');

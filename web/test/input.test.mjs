@@ -20,7 +20,13 @@ import { Browser, KEYS, SNAPSHOT, char, headlessFrame, snapshotFrame, tap, waitF
 const require = createRequire(import.meta.url);
 const AXE = require.resolve('axe-core/axe.min.js');
 const DEADLINE_MS = 30000;
-const HEARD = 'a = 3, b = 2, fi_st = 37; 3:2 kwinta';
+const STATE = 'a = 3, b = 2, fi_st = 37; 3:2 kwinta';
+// The reading of it: the state, then the lab's numbers.
+const HEARD = /^a = 3, b = 2, fi_st = 37; 3:2 kwinta; faza 3[67],\d° ± \d+,\d+°; y\/x [−+]?\d+,\d dB$/;
+
+// A text as wanted: equal to a string, or matching a pattern; in a form
+// that passes into the page.
+const wanted = (want) => (want instanceof RegExp ? { re: want.source } : { s: want });
 
 let browser, dir;
 before(async () => {
@@ -43,7 +49,10 @@ const largeText = (page) => page.evaluate(() => {
 });
 
 async function waitForStatus(page, want, ms = DEADLINE_MS) {
-  await page.waitForFunction((w) => document.querySelector('[role="status"]').textContent === w, { timeout: ms }, want);
+  await page.waitForFunction((w) => {
+    const t = document.querySelector('[role="status"]').textContent;
+    return w.re ? new RegExp(w.re).test(t) : t === w.s;
+  }, { timeout: ms }, wanted(want));
 }
 
 // Run in the page: the microphone refused.
@@ -64,9 +73,9 @@ const CHANNELS = (count) => {
 // Until the reading has held (its large text no longer in italics).
 async function waitForHeld(page, want) {
   await page.waitForFunction((w) => {
-    const now = document.getElementById('now');
-    return now.textContent === w && !now.classList.contains('unsettled');
-  }, { timeout: DEADLINE_MS }, want);
+    const now = document.getElementById('now'), t = now.textContent;
+    return (w.re ? new RegExp(w.re).test(t) : t === w.s) && !now.classList.contains('unsettled');
+  }, { timeout: DEADLINE_MS }, wanted(want));
 }
 
 // Of the lit pixels in the curve's square (the trace, any shade of the
@@ -103,7 +112,7 @@ describe('the input as a scope', () => {
     assert.ok(Date.now() - started < 4000 + 2000, `the reading took ${Date.now() - started} ms`);
     // Where the state's large text stands, the reading, as it reads.
     await waitForHeld(page, HEARD);
-    assert.equal(await largeText(page), HEARD);
+    assert.match(await largeText(page), HEARD);
     // The trace: on the curve of 3 : 2 at 37 degrees.
     const curve = Array.from(snapshotFrame(['-a', '3', '-b', '2', '-p', '37']));
     const end = Date.now() + DEADLINE_MS;
@@ -125,7 +134,7 @@ describe('the input as a scope', () => {
     assert.equal(await pressed(page), 'false');
     assert.ok(await waitForFrame(page, snapshotFrame(['-a', '3', '-b', '2', '-p', '37'])), 'not the frame of the state read');
     assert.deepEqual(await page.evaluate(() => tracks.map((t) => t.readyState)), Array(tracks).fill('ended'));
-    assert.equal(await page.evaluate(() => document.getElementById('screen').getAttribute('aria-label')), HEARD);
+    assert.equal(await page.evaluate(() => document.getElementById('screen').getAttribute('aria-label')), STATE);
     assert.equal(await page.evaluate(() => location.hash), '#a=3&b=2&p=37');
     assert.deepEqual(page.errors, []);
     await page.close();
