@@ -197,6 +197,7 @@ TEST(Font, EveryGlyphDistinctAndPresentWhereNeeded) {
     const unsigned char polish[] = {0xA5, 0xB9, 0xC6, 0xE6, 0xCA, 0xEA, 0xA3, 0xB3, 0xD1,
                                     0xF1, 0xD3, 0xF3, 0x8C, 0x9C, 0x8F, 0x9F, 0xAF, 0xBF};
     std::set<int> want(std::begin(polish), std::end(polish));
+    want.insert(0xB0);  // the degree sign
     for (int c = 0x20; c < 0x7F; ++c) want.insert(c);
     std::set<std::vector<std::uint8_t>> shapes;
     for (int c = 1; c < 256; ++c) {

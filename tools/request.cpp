@@ -19,11 +19,11 @@
 namespace snapshot {
 
 const Format kFormats[] = {
-    {Kind::Png, "png", "a PNG", kScale | kIcon | kPaper, false, false, false},
+    {Kind::Png, "png", "a PNG", kScale | kIcon | kPaper | kPlate, false, false, false},
     {Kind::Gif, "gif", "a GIF", kAnimate | kDelay | kScale | kIcon | kPaper, true, false, false},
     {Kind::Wav, "wav", "a WAV", kAnimate | kDelay | kRate | kSeconds | kFloat, true, false, false},
-    {Kind::Svg, "svg", "an SVG", kIcon | kPaper, false, false, false},
-    {Kind::Pdf, "pdf", "a PDF", kIcon | kPaper, false, true, false},
+    {Kind::Svg, "svg", "an SVG", kIcon | kPaper | kPlate, false, false, false},
+    {Kind::Pdf, "pdf", "a PDF", kIcon | kPaper | kPlate, false, true, false},
     {Kind::Mp4, "mp4", "an MP4", kAnimate | kDelay | kScale | kIcon | kPaper, true, false, true},
     {Kind::Webm, "webm", "a WebM", kAnimate | kDelay | kScale | kIcon | kPaper, true, false, true},
     {Kind::Mkv, "mkv", "an MKV", kAnimate | kDelay | kScale | kIcon | kPaper, true, false, true},
@@ -57,6 +57,8 @@ std::string help() {
                "       lissajous-snapshot [--animate | --keys] [--delay MS] [-a N -b N -p DEGREES] [--rate HZ]\n"
                "                          [--seconds S] [--float] -o FILE.wav\n"
                "       lissajous-snapshot --listen SOUND [-o FILE]\n"
+               "       lissajous-snapshot --plate [--ratios A:B,...] [--phases DEGREES,...] [--paper]\n"
+               "                          [--scale N] -o FILE.png|.svg|.pdf\n"
                "\n"
                "Writes the frame the Lissajous viewer shows, as a PNG (or SVG or PDF), to\n"
                "FILE or stdout (not to a terminal); or the figure as stereo sound, left x\n"
@@ -101,6 +103,11 @@ std::string help() {
            "                       print them, with the interval and any detune, or\n"
            "                       with -o write that state's frame or sound; in\n"
            "                       Polish, or with --lang en in English\n"
+           "      --plate          the table of figures: a row for each a:b, a column for\n"
+           "                       each phase, each cell the state's icon, labelled\n"
+           "      --ratios=LIST    the plate's rows, a:b as -a and -b take them (default\n"
+           "                       1:1,1:2,1:3,2:3,3:5)\n"
+           "      --phases=LIST    the plate's columns, in degrees (default 0,45,90,135,180)\n"
            "  -h, --help           show this help\n"
            "      --version        show the version\n";
 }
@@ -140,6 +147,41 @@ double parse_seconds(const char *text) {
     if (end == text || !end || *end != '\0' || errno == ERANGE || !(v > 0 && v <= wav::kMaxSeconds))
         usage_error(std::string("option --seconds takes a length of more than 0 and up to 600, not '") + text + "'");
     return v;
+}
+
+// The items of a comma-separated list, each non-empty; status 2 otherwise.
+std::vector<std::string> items(const char *opt, const char *text, const char *form) {
+    std::vector<std::string> out;
+    std::string t = text;
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t comma = t.find(',', at);
+        out.push_back(t.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+        if (out.back().empty()) usage_error(std::string("option ") + opt + " takes " + form + ", not '" + t + "'");
+        if (comma == std::string::npos) return out;
+        at = comma + 1;
+    }
+}
+
+// A:B,A:B... for --ratios: the program's own a and b, in that order.
+std::vector<std::pair<int, int>> parse_ratios(const char *text) {
+    std::vector<std::pair<int, int>> out;
+    for (const std::string &item : items("--ratios", text, "A:B,A:B... (such as 1:1,3:2)")) {
+        const std::size_t colon = item.find(':');
+        if (colon == std::string::npos || item.find(':', colon + 1) != std::string::npos)
+            usage_error("option --ratios takes A:B,A:B... (such as 1:1,3:2), not '" + std::string(text) + "'");
+        out.emplace_back(static_cast<int>(parse_long("--ratios' a", item.substr(0, colon).c_str(), kLowest.a, kHighest.a)),
+                         static_cast<int>(parse_long("--ratios' b", item.substr(colon + 1).c_str(), kLowest.b, kHighest.b)));
+    }
+    return out;
+}
+
+// DEGREES,DEGREES... for --phases.
+std::vector<int> parse_phases(const char *text) {
+    std::vector<int> out;
+    for (const std::string &item : items("--phases", text, "DEGREES,DEGREES... (such as 0,90)"))
+        out.push_back(static_cast<int>(parse_long("--phases", item.c_str(), kLowest.fi_st, kHighest.fi_st)));
+    return out;
 }
 
 // A,B,PHASE for --from.
@@ -198,7 +240,7 @@ struct Named {
 };
 const Named kOptionNames[] = {{kAnimate, "--animate"}, {kDelay, "--delay"}, {kScale, "--scale"},
                               {kIcon, "--icon"},       {kPaper, "--paper"}, {kRate, "--rate"},
-                              {kSeconds, "--seconds"}, {kFloat, "--float"}};
+                              {kSeconds, "--seconds"}, {kFloat, "--float"}, {kPlate, "--plate"}};
 
 // What the format does not take, refused by the table.
 void check(const Request &r, const Format &f) {
@@ -259,13 +301,13 @@ namespace {
 
 // Which kinds of option the command line gave, for the checks of what goes together.
 struct Given {
-    bool params = false, from = false, lang = false;
+    bool params = false, from = false, lang = false, lists = false;
 };
 
 // The options into r; --help and --version answered here.
 Given read_options(int argc, char **argv, Request &r) {
     enum { oIcon = 256, oKeys, oAnimate, oDelay, oVersion, oScale, oFrom, oFormat, oRate, oSeconds, oFloat, oPaper,
-           oListen, oDescribe, oLang };
+           oListen, oDescribe, oLang, oPlate, oRatios, oPhases };
     static const option kOptions[] = {
         {"phase", required_argument, nullptr, 'p'},     {"output", required_argument, nullptr, 'o'},
         {"icon", no_argument, nullptr, oIcon},          {"keys", no_argument, nullptr, oKeys},
@@ -276,6 +318,8 @@ Given read_options(int argc, char **argv, Request &r) {
         {"seconds", required_argument, nullptr, oSeconds}, {"float", no_argument, nullptr, oFloat},
         {"paper", no_argument, nullptr, oPaper},          {"listen", required_argument, nullptr, oListen},
         {"describe", no_argument, nullptr, oDescribe},    {"lang", required_argument, nullptr, oLang},
+        {"plate", no_argument, nullptr, oPlate},          {"ratios", required_argument, nullptr, oRatios},
+        {"phases", required_argument, nullptr, oPhases},
         {nullptr, 0, nullptr, 0},
     };
     Given g;
@@ -309,6 +353,9 @@ Given read_options(int argc, char **argv, Request &r) {
             case oSeconds: r.seconds = parse_seconds(optarg), r.given |= kSeconds; break;
             case oFloat: r.given |= kFloat; break;
             case oPaper: r.given |= kPaper; break;
+            case oPlate: r.given |= kPlate; break;
+            case oRatios: r.ratios = parse_ratios(optarg), g.lists = true; break;
+            case oPhases: r.phases = parse_phases(optarg), g.lists = true; break;
             case 'h': std::fputs(help().c_str(), stdout); exit_printed();
             case oVersion: std::puts("lissajous-snapshot " LISSAJOUS_VERSION); exit_printed();
             case ':': usage_error(std::string("option ") + name + " needs a value");
@@ -332,6 +379,10 @@ Request read_request(int argc, char **argv, const Format **format) {
     if (r.out_path && !std::strcmp(r.out_path, "-")) r.out_path = nullptr;  // standard output
     if (r.keys && g.params) usage_error("--keys does not go with -a, -b or -p");
     if (g.lang && !r.describe && !r.listen) usage_error("--lang goes with --describe or --listen");
+    if (g.lists && !r.plate()) usage_error("--ratios and --phases go with --plate");
+    if (r.plate() && (g.params || g.from || r.keys || r.animate() || r.listen || r.describe || r.has(kIcon)))
+        usage_error("--plate draws its own states, each as its icon: it does not go with -a, -b, -p, --from, --keys, "
+                    "--animate, --icon, --listen or --describe");
     // What prints rather than writes a file: no format.
     *format = nullptr;
     if (r.describe) {

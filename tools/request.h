@@ -4,6 +4,8 @@
 #define TOOLS_REQUEST_H
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "viewer.h"
 
@@ -19,6 +21,7 @@ enum Option : unsigned {
     kRate = 1u << 5,     // --rate
     kSeconds = 1u << 6,  // --seconds
     kFloat = 1u << 7,    // --float
+    kPlate = 1u << 8,    // --plate
 };
 
 enum class Kind { Png, Gif, Wav, Svg, Pdf, Mp4, Webm, Mkv };
@@ -48,9 +51,13 @@ struct Request {
     bool lang_pl = true;           // --lang: pl, or en
     long delay = 40, scale = 1, rate = 48000;
     double seconds = 1;
+    // --plate: a row for each a : b, a column for each phase.
+    std::vector<std::pair<int, int>> ratios{{1, 1}, {1, 2}, {1, 3}, {2, 3}, {3, 5}};
+    std::vector<int> phases{0, 45, 90, 135, 180};
     unsigned given = 0;  // the Options on the command line
     bool has(Option o) const { return given & o; }
     bool animate() const { return has(kAnimate); }
+    bool plate() const { return has(kPlate); }
     // Every frame in turn, rather than the last one.
     bool sequence(const Format &f) const { return animate() || (keys && f.timed); }
 };

@@ -29,6 +29,7 @@
 #include "headless_png.h"
 #include "keys.h"
 #include "listen.h"
+#include "plate.h"
 #include "player.h"
 #include "request.h"
 #include "shape.h"
@@ -505,6 +506,86 @@ void write_frame(const Request &r, const Format &f, const Codes &c, Output &out,
     if (std::fwrite(png.data(), 1, png.size(), file) != png.size()) out.fail(errno);
 }
 
+// The plate: every cell's state reached in turn through the viewer's own
+// keys (along each row and back along the next, so that the phase moves
+// least), each cell the icon of its frame; the labels in the program's
+// glyphs, or as text in an SVG or a PDF.
+void write_plate(const Request &r, const Format &f, Output &out, long long date) {
+    const plate::Layout l = plate::layout(r.ratios, r.phases);
+    struct Visit {
+        int row, col;
+        std::size_t frame;  // the frame that shows it: the one after its last code
+    };
+    std::vector<Visit> visits;
+    std::vector<unsigned char> codes;
+    State at = kStart;
+    for (int row = 0; row < l.rows; ++row)
+        for (int k = 0; k < l.cols; ++k) {
+            const int col = row % 2 ? l.cols - 1 - k : k;
+            const State to{r.ratios[row].first, r.ratios[row].second, r.phases[col]};
+            const std::vector<unsigned char> more = keys_reaching(to, at);
+            codes.insert(codes.end(), more.begin(), more.end());
+            visits.push_back(Visit{row, col, codes.size()});
+            at = to;
+        }
+    const bool vectors = f.kind == Kind::Svg || f.kind == Kind::Pdf, paper = r.has(snapshot::kPaper);
+    std::vector<std::uint8_t> sheet(static_cast<std::size_t>(l.w) * l.h, 0);
+    bgi::Canvas canvas{sheet.data(), l.w, l.h, l.w};
+    vector::Sheet doc;
+    std::size_t frames = 0, next = 0;
+    const auto each_frame = [&](const bgi::Canvas &frame) {
+        for (; next < visits.size() && visits[next].frame == frames; ++next) {
+            const Visit &v = visits[next];
+            const bgi::Canvas icon = shown(frame, true);
+            for (int y = 0; y < kIconSide; ++y)
+                std::memcpy(&sheet[static_cast<std::size_t>(l.cell_y(v.row) + y) * l.w + l.cell_x(v.col)],
+                            icon.px + static_cast<long long>(y) * icon.stride, kIconSide);
+            if (vectors) doc.cells.push_back(vector::Cell{l.cell_x(v.col), l.cell_y(v.row), figure_of_frame(true, paper)});
+        }
+        ++frames;
+        return true;
+    };
+    const bgi::headless::Keys source{codes.data(), codes.size(), nullptr};
+    bgi::headless::run(lissajous_main, source, each_frame);
+    // The labels.
+    std::string title = "a:b";
+    for (int row = 0; row < l.rows; ++row) {
+        const std::string label = plate::ratio_label(r.ratios[row].first, r.ratios[row].second);
+        const auto [x, y] = plate::row_label_at(l, row, label);
+        plate::draw_label(canvas, x, y, label, kPanelColour);
+        doc.labels.push_back(vector::Label{x, y, plate::kLabelSize, label});
+        title += (row ? ", " : " ") + label;
+    }
+    title += "; fi_st";
+    for (int col = 0; col < l.cols; ++col) {
+        const std::string glyphs = plate::phase_label(r.phases[col], false);
+        const auto [x, y] = plate::column_label_at(l, col, glyphs);
+        plate::draw_label(canvas, x, y, glyphs, kPanelColour);
+        doc.labels.push_back(vector::Label{x, y, plate::kLabelSize, plate::phase_label(r.phases[col], true)});
+        title += (col ? ", " : " ") + plate::phase_label(r.phases[col], true);
+    }
+    errno = 0;
+    if (vectors) {
+        doc.w = l.w, doc.h = l.h, doc.paper = paper, doc.label_colour = kPanelColour;
+        doc.title = title;
+        doc.description = "Krzywe Lissajous: wiersz dla każdego a:b, kolumna dla każdej fazy fi_st.";
+        std::FILE *file = out.open();
+        const bool ok = f.kind == Kind::Svg ? vector::write_svg(file, doc) : vector::write_pdf(file, doc, date);
+        if (!ok) out.fail(errno);
+        return;
+    }
+    std::vector<std::uint8_t> light;
+    const bgi::Canvas picture = paper ? on_paper(canvas, light) : canvas;
+    std::vector<unsigned char> png;
+    if (!bgi::headless::encode_png(picture, png, static_cast<int>(r.scale))) {
+        std::fprintf(stderr, "lissajous-snapshot: cannot encode the PNG\n");
+        out.discard();
+        std::exit(1);
+    }
+    std::FILE *file = out.open();
+    if (std::fwrite(png.data(), 1, png.size(), file) != png.size()) out.fail(errno);
+}
+
 // The state read from a sound, or one line and status 1, in the reading's language.
 State listened(const char *path, bool polish) {
     const char *name = std::strcmp(path, "-") ? path : "stdin";
@@ -584,7 +665,9 @@ int main(int argc, char **argv) {
     // in constant memory), or for a WAV first, for its length.
     const Codes codes = codes_of(r);
     Output out(r.out_path);
-    if (format->kind == Kind::Wav)
+    if (r.plate())
+        write_plate(r, *format, out, date);
+    else if (format->kind == Kind::Wav)
         write_wav(r, codes, out);
     else if (format->video)
         write_video(r, *format, codes, out);

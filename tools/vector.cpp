@@ -117,20 +117,15 @@ int paper_colour(int colour) {
 
 unsigned rgb(const Figure &f, int colour) { return bgi::kPalette[f.paper ? paper_colour(colour) : colour & 15]; }
 
-bool write_svg(std::FILE *out, const Figure &f) {
-    const bgi::Rect a = f.area;
-    std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    s += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(a.w) + "\" height=\"" +
-         std::to_string(a.h) + "\" viewBox=\"" + std::to_string(a.x) + " " + std::to_string(a.y) + " " +
-         std::to_string(a.w) + " " + std::to_string(a.h) + "\">\n";
-    s += "<title>" + xml(f.title) + "</title>\n";
-    std::vector<std::string> desc = f.help;
-    if (!f.description.empty()) desc.push_back(f.description);
-    s += "<desc xml:lang=\"pl\">" + xml(joined(desc, "\n")) + "</desc>\n";
-    s += "<rect x=\"" + std::to_string(a.x) + "\" y=\"" + std::to_string(a.y) + "\" width=\"" + std::to_string(a.w) +
-         "\" height=\"" + std::to_string(a.h) + "\" fill=\"" + hex(rgb(f, 0)) + "\"/>\n";
+namespace {
+
+// A figure's axes, curve and texts; with ids where it stands alone, with
+// classes where a sheet holds many.
+std::string svg_body(const Figure &f, bool alone) {
+    auto name = [alone](const std::string &n) { return (alone ? "id=\"" : "class=\"") + n + "\""; };
+    std::string s;
     for (const auto &[colour, lines] : by_colour(f.lines)) {
-        s += "<path id=\"axes\" fill=\"none\" stroke=\"" + hex(rgb(f, colour)) + "\" stroke-width=\"1\" d=\"";
+        s += "<path " + name("axes") + " fill=\"none\" stroke=\"" + hex(rgb(f, colour)) + "\" stroke-width=\"1\" d=\"";
         for (const Block &b : lines) {
             double x0, y0, x1, y1;
             line_ends(b, &x0, &y0, &x1, &y1);
@@ -139,22 +134,65 @@ bool write_svg(std::FILE *out, const Figure &f) {
         s += "\"/>\n";
     }
     if (!f.curve.empty()) {
-        s += "<path id=\"curve\" fill=\"none\" stroke=\"" + hex(rgb(f, f.curve_colour)) +
+        s += "<path " + name("curve") + " fill=\"none\" stroke=\"" + hex(rgb(f, f.curve_colour)) +
              "\" stroke-width=\"1\" stroke-linejoin=\"round\" d=\"M";
         for (std::size_t i = 0; i < f.curve.size(); ++i)
             s += (i == 1 ? "L" : i ? " " : "") + num(f.curve[i].x) + " " + num(f.curve[i].y);
         s += "\"/>\n";
     }
     for (const auto &[colour, blocks] : by_colour(f.blocks)) {
-        s += "<path id=\"text-" + std::to_string(colour) + "\" fill=\"" + hex(rgb(f, colour)) + "\" d=\"";
+        s += "<path " + name("text-" + std::to_string(colour)) + " fill=\"" + hex(rgb(f, colour)) + "\" d=\"";
         for (const Block &b : blocks)
             s += "M" + std::to_string(b.x) + " " + std::to_string(b.y) + "h" + std::to_string(b.w) + "v" +
                  std::to_string(b.h) + "h-" + std::to_string(b.w) + "z";
         s += "\"/>\n";
     }
-    s += "</svg>\n";
+    return s;
+}
+
+std::string svg_head(int x, int y, int w, int h, const std::string &title, const std::string &desc, unsigned ground) {
+    std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    s += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(w) + "\" height=\"" + std::to_string(h) +
+         "\" viewBox=\"" + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " + std::to_string(h) +
+         "\">\n";
+    s += "<title>" + xml(title) + "</title>\n";
+    s += "<desc xml:lang=\"pl\">" + xml(desc) + "</desc>\n";
+    s += "<rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"" + std::to_string(w) + "\" height=\"" +
+         std::to_string(h) + "\" fill=\"" + hex(ground) + "\"/>\n";
+    return s;
+}
+
+bool put(std::FILE *out, const std::string &s) {
     errno = 0;
     return std::fwrite(s.data(), 1, s.size(), out) == s.size();
+}
+
+// A label's baseline below its cell's top: the glyphs' own, seven rows of eight.
+int baseline(const Label &l) { return l.y + l.size * 7 / 8; }
+
+}  // namespace
+
+bool write_svg(std::FILE *out, const Figure &f) {
+    const bgi::Rect a = f.area;
+    std::vector<std::string> desc = f.help;
+    if (!f.description.empty()) desc.push_back(f.description);
+    return put(out, svg_head(a.x, a.y, a.w, a.h, f.title, joined(desc, "\n"), rgb(f, 0)) + svg_body(f, true) + "</svg>\n");
+}
+
+bool write_svg(std::FILE *out, const Sheet &sheet) {
+    Figure ground;
+    ground.paper = sheet.paper;
+    std::string s = svg_head(0, 0, sheet.w, sheet.h, sheet.title, sheet.description, rgb(ground, 0));
+    for (const Cell &c : sheet.cells) {
+        const bgi::Rect a = c.figure.area;
+        s += "<g class=\"cell\" transform=\"translate(" + std::to_string(c.x - a.x) + " " + std::to_string(c.y - a.y) + ")\">\n" +
+             svg_body(c.figure, false) + "</g>\n";
+    }
+    for (const Label &l : sheet.labels)
+        s += "<text class=\"label\" x=\"" + std::to_string(l.x) + "\" y=\"" + std::to_string(baseline(l)) +
+             "\" font-family=\"monospace\" font-weight=\"bold\" font-size=\"" + std::to_string(l.size) + "\" fill=\"" +
+             hex(rgb(ground, sheet.label_colour)) + "\">" + xml(l.text) + "</text>\n";
+    return put(out, s + "</svg>\n");
 }
 
 namespace {
@@ -164,7 +202,8 @@ namespace {
     X(cairo_translate) X(cairo_set_source_rgb) X(cairo_rectangle) X(cairo_fill) X(cairo_set_line_width)     \
     X(cairo_set_line_cap) X(cairo_set_line_join) X(cairo_move_to) X(cairo_line_to) X(cairo_stroke)          \
     X(cairo_show_page) X(cairo_destroy) X(cairo_surface_finish) X(cairo_surface_status)                     \
-    X(cairo_surface_destroy)
+    X(cairo_surface_destroy) X(cairo_save) X(cairo_restore) X(cairo_select_font_face) X(cairo_set_font_size)     \
+    X(cairo_show_text)
 
 // libcairo, opened for the first PDF.
 LAZY_LIBRARY(Cairo, "libcairo.so.2", CAIRO_CALLS)
@@ -186,16 +225,15 @@ bool pdf_available(std::string *why) {
     return cairo().found;
 }
 
-bool write_pdf(std::FILE *out, const Figure &f, long long source_date) {
+namespace {
+
+// A document of w x h pt with its title, subject and date; null if cairo failed.
+cairo_surface_t *pdf_surface(std::FILE *out, int w, int h, const std::string &title, const std::string &subject,
+                             long long source_date) {
     const Cairo &c = cairo();
-    if (!c.found) return false;
-    const bgi::Rect a = f.area;
-    errno = 0;
-    cairo_surface_t *surface = c.cairo_pdf_surface_create_for_stream(write_out, out, a.w, a.h);
-    c.cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, f.title.c_str());
-    std::vector<std::string> subject = f.help;
-    if (!f.description.empty()) subject.push_back(f.description);
-    c.cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_SUBJECT, joined(subject, "; ").c_str());
+    cairo_surface_t *surface = c.cairo_pdf_surface_create_for_stream(write_out, out, w, h);
+    c.cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, title.c_str());
+    c.cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_SUBJECT, subject.c_str());
     // The creation date is the build's (SOURCE_DATE_EPOCH), or none at all:
     // the same figure gives the same bytes.
     char date[32] = "";
@@ -206,11 +244,12 @@ bool write_pdf(std::FILE *out, const Figure &f, long long source_date) {
         std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%SZ", &tm);
     }
     c.cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, date);
-    cairo_t *cr = c.cairo_create(surface);
-    c.cairo_translate(cr, -a.x, -a.y);
-    set_rgb(cr, rgb(f, 0));
-    c.cairo_rectangle(cr, a.x, a.y, a.w, a.h);
-    c.cairo_fill(cr);
+    return surface;
+}
+
+// A figure's axes, curve and texts, in its frame's own units.
+void pdf_body(cairo_t *cr, const Figure &f) {
+    const Cairo &c = cairo();
     c.cairo_set_line_width(cr, 1);
     c.cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
     for (const auto &[colour, lines] : by_colour(f.lines)) {
@@ -235,6 +274,11 @@ bool write_pdf(std::FILE *out, const Figure &f, long long source_date) {
         set_rgb(cr, rgb(f, colour));
         c.cairo_fill(cr);
     }
+}
+
+// The page shown, the document finished; false if anything failed.
+bool pdf_finish(cairo_surface_t *surface, cairo_t *cr) {
+    const Cairo &c = cairo();
     c.cairo_show_page(cr);
     c.cairo_destroy(cr);
     c.cairo_surface_finish(surface);
@@ -242,6 +286,52 @@ bool write_pdf(std::FILE *out, const Figure &f, long long source_date) {
     c.cairo_surface_destroy(surface);
     if (!ok && !errno) errno = EIO;
     return ok;
+}
+
+}  // namespace
+
+bool write_pdf(std::FILE *out, const Figure &f, long long source_date) {
+    const Cairo &c = cairo();
+    if (!c.found) return false;
+    const bgi::Rect a = f.area;
+    errno = 0;
+    std::vector<std::string> subject = f.help;
+    if (!f.description.empty()) subject.push_back(f.description);
+    cairo_surface_t *surface = pdf_surface(out, a.w, a.h, f.title, joined(subject, "; "), source_date);
+    cairo_t *cr = c.cairo_create(surface);
+    c.cairo_translate(cr, -a.x, -a.y);
+    set_rgb(cr, rgb(f, 0));
+    c.cairo_rectangle(cr, a.x, a.y, a.w, a.h);
+    c.cairo_fill(cr);
+    pdf_body(cr, f);
+    return pdf_finish(surface, cr);
+}
+
+bool write_pdf(std::FILE *out, const Sheet &sheet, long long source_date) {
+    const Cairo &c = cairo();
+    if (!c.found) return false;
+    errno = 0;
+    Figure ground;
+    ground.paper = sheet.paper;
+    cairo_surface_t *surface = pdf_surface(out, sheet.w, sheet.h, sheet.title, sheet.description, source_date);
+    cairo_t *cr = c.cairo_create(surface);
+    set_rgb(cr, rgb(ground, 0));
+    c.cairo_rectangle(cr, 0, 0, sheet.w, sheet.h);
+    c.cairo_fill(cr);
+    for (const Cell &cell : sheet.cells) {
+        c.cairo_save(cr);
+        c.cairo_translate(cr, cell.x - cell.figure.area.x, cell.y - cell.figure.area.y);
+        pdf_body(cr, cell.figure);
+        c.cairo_restore(cr);
+    }
+    c.cairo_select_font_face(cr, "monospace", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    set_rgb(cr, rgb(ground, sheet.label_colour));
+    for (const Label &l : sheet.labels) {
+        c.cairo_set_font_size(cr, l.size);
+        c.cairo_move_to(cr, l.x, baseline(l));
+        c.cairo_show_text(cr, l.text.c_str());
+    }
+    return pdf_finish(surface, cr);
 }
 
 }  // namespace vector

@@ -52,13 +52,34 @@ int paper_colour(int colour);
 // The RGB a colour index is drawn in, on the ground or on paper.
 unsigned rgb(const Figure &f, int colour);
 
+// Figures side by side on one sheet, with labels as text: the plate.
+struct Label {
+    int x, y;          // the top-left of its first character cell
+    int size;          // its character cells' side
+    std::string text;  // UTF-8
+};
+struct Cell {
+    int x, y;  // where the figure's area's top-left goes
+    Figure figure;
+};
+struct Sheet {
+    int w = 0, h = 0;
+    bool paper = false;
+    std::string title, description;
+    std::vector<Cell> cells;
+    int label_colour = 15;
+    std::vector<Label> labels;
+};
+
 // False if a write failed (errno tells why).
 bool write_svg(std::FILE *out, const Figure &f);
+bool write_svg(std::FILE *out, const Sheet &s);
 // Whether libcairo can be loaded for a PDF; if not, why.
 bool pdf_available(std::string *why);
 // source_date: seconds since 1970 for the document's creation date, or
 // negative to write no date. False if cairo or a write failed.
 bool write_pdf(std::FILE *out, const Figure &f, long long source_date);
+bool write_pdf(std::FILE *out, const Sheet &s, long long source_date);
 
 }  // namespace vector
 

@@ -1,0 +1,52 @@
+// plate.cpp - the plate's layout and labels.
+#include "plate.h"
+
+#include <algorithm>
+
+#include "font.h"
+
+namespace plate {
+
+int Layout::cell_x(int col) const { return left + col * (kCell + kGap); }
+int Layout::cell_y(int row) const { return top + row * (kCell + kGap); }
+
+Layout layout(const std::vector<std::pair<int, int>> &ratios, const std::vector<int> &phases) {
+    Layout l;
+    l.rows = static_cast<int>(ratios.size());
+    l.cols = static_cast<int>(phases.size());
+    std::size_t widest = 0;
+    for (const auto &[a, b] : ratios) widest = std::max(widest, ratio_label(a, b).size());
+    l.left = kMargin + static_cast<int>(widest) * kLabelSize + kGap;
+    l.top = kMargin + kLabelSize + kGap;
+    l.w = l.left + l.cols * kCell + (l.cols - 1) * kGap + kMargin;
+    l.h = l.top + l.rows * kCell + (l.rows - 1) * kGap + kMargin;
+    return l;
+}
+
+std::string ratio_label(int a, int b) { return std::to_string(a) + ":" + std::to_string(b); }
+
+std::string phase_label(int phase, bool utf8) { return std::to_string(phase) + (utf8 ? "\u00b0" : "\xb0"); }
+
+std::pair<int, int> row_label_at(const Layout &l, int row, const std::string &) {
+    return {kMargin, l.cell_y(row) + (kCell - kLabelSize) / 2};
+}
+
+std::pair<int, int> column_label_at(const Layout &l, int col, const std::string &cp1250) {
+    const int width = static_cast<int>(cp1250.size()) * kLabelSize;
+    return {l.cell_x(col) + (kCell - width) / 2, kMargin};
+}
+
+void draw_label(bgi::Canvas &c, int x, int y, const std::string &cp1250, int colour) {
+    for (std::size_t i = 0; i < cp1250.size(); ++i) {
+        const std::uint8_t *g = bgi::glyph(static_cast<unsigned char>(cp1250[i]));
+        for (int row = 0; row < bgi::kGlyphSize; ++row)
+            for (int col = 0; col < bgi::kGlyphSize; ++col)
+                if (g[row] & (0x80 >> col))
+                    for (int dy = 0; dy < kLabelScale; ++dy)
+                        for (int dx = 0; dx < kLabelScale; ++dx)
+                            bgi::canvas_pixel(c, x + static_cast<int>(i) * kLabelSize + col * kLabelScale + dx,
+                                              y + row * kLabelScale + dy, colour);
+    }
+}
+
+}  // namespace plate
