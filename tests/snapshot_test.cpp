@@ -400,7 +400,7 @@ TEST(Snapshot, GnuFormsOfTheOptions) {
     EXPECT_EQ(decode(split.output), decode(read_file(out)));
     std::remove(out.c_str());
     // An abbreviation of one option is that option; of several, ambiguous.
-    const Result abbreviated = snapshot({"--ph=90", "-b2", "-a", "3"});
+    const Result abbreviated = snapshot({"--phase=90", "-b2", "-a", "3", "--out=-"});
     EXPECT_EQ(decode(abbreviated.output), decode(split.output)) << abbreviated.output;
     const Result ambiguous = snapshot({"--f", "1"});
     EXPECT_EQ(ambiguous.status, 2);
