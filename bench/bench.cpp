@@ -4,7 +4,8 @@
 //  1. one frame after a key against one bare clear of 640x480 32-bit pixels
 //  2. lissajous-snapshot writing a PNG against gnuplot drawing the same curve
 //  2b. a 361-frame phase sweep as an animated GIF against gnuplot's gif animate
-//  2c. the frame as SVG and PDF against gnuplot's svg and pdfcairo terminals
+//  2c. the frame as SVG and PDF against gnuplot's svg and pdfcairo terminals,
+//      and the plate of 25 figures against its 25 icons
 //  3. a 10 s WAV of a state against sox's two sines, the sweep as WAV, and --listen
 //  4. the sweep as MP4 against the ffmpeg command, and each video's memory by scale
 //  5. under Xvfb: key press to new frame, start-up to first frame, CPU while
@@ -306,6 +307,21 @@ double pictures(const std::string &bin_dir, const std::string &scratch, std::ost
         row(t, "| size of that %s | %.1f KB | gnuplot's: %.1f KB | %.2f | ≤ 1 |\n", v.upper, our_bytes / 1024,
             their_bytes / 1024, our_bytes / their_bytes);
     }
+    // The plate of 25 cells against its 25 icons, each a run of its own.
+    const std::string plate = scratch + ".plate.png", icon = scratch + ".icon.png";
+    std::vector<double> plate_ms, icons_ms;
+    for (int i = 0; i < 9; ++i) {
+        plate_ms.push_back(run_ms({bin_dir + "/lissajous-snapshot", "--plate", "-o", plate}));
+        double all = 0;
+        for (const char *ratio : {"1,1", "1,2", "1,3", "2,3", "3,5"})
+            for (const char *phase : {"0", "45", "90", "135", "180"})
+                all += run_ms({bin_dir + "/lissajous-snapshot", "--icon", "--from", std::string(ratio) + "," + phase, "-o", icon});
+        icons_ms.push_back(all);
+    }
+    std::remove(plate.c_str());
+    std::remove(icon.c_str());
+    row(t, "| the plate, 5 ratios by 5 phases, to PNG, whole process | %.1f ms | the same 25 `--icon` runs: %.1f ms | %.2f | < 1 |\n",
+        median(plate_ms), median(icons_ms), median(plate_ms) / median(icons_ms));
     return median(sweep);
 }
 
