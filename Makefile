@@ -132,3 +132,4 @@ pictures:
 	./$(BUILD)/lissajous-snapshot -a 5 -b 4 -p 45 -o docs/gallery-5-4-45.png
 	./$(BUILD)/lissajous-snapshot -a 9 -b 10 -p 0 -o docs/gallery-9-10-0.png
 	./$(BUILD)/lissajous-snapshot --animate --icon --from 3,2,0 -p 360 -o docs/sweep.gif
+	./$(BUILD)/lissajous-snapshot --plate -o docs/plate.png
