@@ -370,12 +370,14 @@ describe('each key\'s main path in Firefox and WebKit', () => {
       try {
         // A link that moves: from its own state, the address saying so; a reload does the same.
         for (let load = 0; load < 2; ++load) {
+          // (After the reload, the new page: the old one, marked, may still answer for a moment.)
+          await until('the page', () => engine.run('return !window.reloading').catch(() => false));
           await until('caption', async () => (await engine.run('return document.title')) === CAPTION);
           await until('the motion', () => engine.run("return document.getElementById('motion').getAttribute('aria-pressed') === 'true'"));
           assert.equal(await engine.run('return location.hash'), '#a=3&b=2&p=90&ruch=60');
           const p = await engine.run('return Module._lissajous_phase()');
           assert.ok(p >= 90 && p < 150, `it moves from ${p}, not from 90`);
-          if (load === 0) await engine.run('location.reload()');
+          if (load === 0) await engine.run('window.reloading = true; location.reload()');
         }
         await engine.run("document.getElementById('motion').click()");
         // Tab from the picture round every key that shows, in their order, and back.
