@@ -9,10 +9,16 @@
 #include <vector>
 
 #include "interval.h"
+#include "tone_frames.h"
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+using tones::Frame;
+using tones::hann_window;
+using tones::kPi;
+using tones::Measure;
+using tones::t975;
+
 constexpr double kSurveySeconds = 0.15;  // the survey's blocks: at least this long
 constexpr double kSilent = 1e-4;        // a loudest block's RMS below this (-80 dBFS) is silence
 constexpr double kLoud = 1e-3;          // a frame's tone within 30 dB of its loudest frame's sounds
@@ -37,31 +43,6 @@ double degrees_180(double d) {
 }
 
 int gcd(int x, int y) { return y ? gcd(y, x % y) : x; }
-
-// Student's t for a two-sided 95 % interval with nu degrees of freedom
-// (Cornish-Fisher's expansion about the normal's 1.96: within 0.1 % from 3 on).
-double t975(int nu) {
-    const double z = 1.959963984540054, v = static_cast<double>(nu);
-    const double z3 = z * z * z, z5 = z3 * z * z, z7 = z5 * z * z;
-    return z + (z3 + z) / (4 * v) + (5 * z5 + 16 * z3 + 3 * z) / (96 * v * v) +
-           (3 * z7 + 19 * z5 + 17 * z3 - 15 * z) / (384 * v * v * v);
-}
-
-// A Hann window of n samples, symmetric about (n - 1) / 2: its cosine
-// turned by a rotation a sample rather than computed for each.
-std::vector<double> hann_window(std::size_t n) {
-    std::vector<double> w(n);
-    const double step = 2 * kPi / static_cast<double>(n);
-    const double cs = std::cos(step), sn = std::sin(step);
-    double re = std::cos(step / 2), im = std::sin(step / 2);
-    for (std::size_t i = 0; i < n; ++i) {
-        w[i] = 0.5 - 0.5 * re;
-        const double r = re * cs - im * sn;
-        im = re * sn + im * cs;
-        re = r;
-    }
-    return w;
-}
 
 // The phase of the program's curve that draws the curve with phase phi (in
 // degrees) for a : b: of all those that draw it (phi + 360 k / b, time
@@ -216,76 +197,6 @@ private:
     double sum_[2] = {0, 0};
 };
 
-// One frame: each tone's complex amplitude at its centre, and the frame's
-// energy in all.
-struct Frame {
-    std::complex<double> z[2];
-    double energy[2];
-};
-
-// The measure: the frames of length samples every hop, each tone taken at
-// its frequency (omega, radians a sample) with its channel's mean off.
-class Measure {
-public:
-    Measure(int channels, const double omega[2], const double mean[2], int length)
-        : channels_(channels), hop_(length / 2), window_(hann_window(static_cast<std::size_t>(length))) {
-        for (double w : window_) sum_ += w, sum2_ += w * w;
-        for (int c = 0; c < 2; ++c) turn_[2 * c] = std::cos(omega[c]), turn_[2 * c + 1] = -std::sin(omega[c]), mean_[c] = mean[c];
-    }
-    void add(const float *frames, std::size_t count) {
-        const std::size_t width = static_cast<std::size_t>(channels_);
-        const double *window = window_.data();
-        // The state in plain locals, so that it stays in registers: the
-        // frame that started in this hop (new), and the one before (old).
-        Sums nw = new_, od = old_;
-        double re0 = at_[0], im0 = at_[1], re1 = at_[2], im1 = at_[3];
-        const double tr0 = turn_[0], ti0 = turn_[1], tr1 = turn_[2], ti1 = turn_[3], m0 = mean_[0], m1 = mean_[1];
-        for (std::size_t i = 0; i < count; ++i) {
-            if (at1_ == 0 && k1_ > 0) od = nw, nw = Sums{};
-            const double w1 = window[at1_], w0 = k1_ > 0 ? window[at1_ + hop_] : 0;
-            const double x = frames[i * width] - m0, y = frames[i * width + 1] - m1;
-            const double x1 = w1 * x, x0 = w0 * x, y1 = w1 * y, y0 = w0 * y;
-            nw.r0 += x1 * re0, nw.i0 += x1 * im0, nw.e0 += x1 * x1;
-            nw.r1 += y1 * re1, nw.i1 += y1 * im1, nw.e1 += y1 * y1;
-            od.r0 += x0 * re0, od.i0 += x0 * im0, od.e0 += x0 * x0;
-            od.r1 += y0 * re1, od.i1 += y0 * im1, od.e1 += y0 * y0;
-            // e^{-i omega n}, turned a sample, its length kept at 1.
-            double a0 = re0 * tr0 - im0 * ti0, b0 = re0 * ti0 + im0 * tr0;
-            double a1 = re1 * tr1 - im1 * ti1, b1 = re1 * ti1 + im1 * tr1;
-            if (at1_ == 0) {
-                const double n0 = 1 / std::sqrt(a0 * a0 + b0 * b0), n1 = 1 / std::sqrt(a1 * a1 + b1 * b1);
-                a0 *= n0, b0 *= n0, a1 *= n1, b1 *= n1;
-            }
-            re0 = a0, im0 = b0, re1 = a1, im1 = b1;
-            if (++at1_ == hop_) {
-                if (k1_ > 0) frames_.push_back(Frame{{{od.r0, od.i0}, {od.r1, od.i1}}, {od.e0, od.e1}});  // the old frame ends here
-                at1_ = 0, ++k1_;
-            }
-        }
-        new_ = nw, old_ = od;
-        at_[0] = re0, at_[1] = im0, at_[2] = re1, at_[3] = im1;
-    }
-    const std::vector<Frame> &frames() const { return frames_; }
-    int hop() const { return hop_; }
-    // The window's sum, and the sum of its squares.
-    double sum() const { return sum_; }
-    double sum_of_squares() const { return sum2_; }
-
-private:
-    int channels_, hop_;
-    std::vector<double> window_;
-    double sum_ = 0, sum2_ = 0;
-    struct Sums {
-        double r0 = 0, i0 = 0, e0 = 0, r1 = 0, i1 = 0, e1 = 0;  // left, right: the tone's sum, and the energy
-    };
-    double turn_[4], at_[4] = {1, 0, 1, 0};  // e^{-i omega} and e^{-i omega n}, left and right
-    double mean_[2];
-    Sums new_, old_;
-    long long k1_ = 0;  // the frame that starts in this hop
-    int at1_ = 0;       // how far into it
-    std::vector<Frame> frames_;
-};
-
 // Each tone's phase line over the frames where both sound: its slope
 // (radians a sample, from the frequency measured at) and its phase at the
 // first sample, as the frames give it (the cosine's).
@@ -421,7 +332,7 @@ void nearest_ratios(double left_hz, double right_hz, Reading &r) {
 
 }  // namespace
 
-Reading listen(long rate, int channels, const Take &take, bool newest) {
+Reading listen(long rate, int channels, const Take &take, bool newest, const Card *card) {
     Reading r;
     if (channels < 2) {
         r.why = NoReading::OneChannel;
@@ -500,6 +411,16 @@ Reading listen(long rate, int channels, const Take &take, bool newest) {
     double theta[2];
     for (int c = 0; c < 2; ++c)  // x = sin(omega n + theta): its cosine's phase is theta - pi/2
         theta[c] = wrap(lines.intercept[c] + kPi / 2 + (omega[c] + lines.slope[c]) * n);
+    // The card's own part of the right tone taken out: y came through it.
+    if (card) {
+        std::complex<double> h = std::polar(std::pow(10.0, card->gain_db / 20), -2 * kPi * hz[1] * card->delay_s);
+        if (r.a == 1 && r.b == 1 && !(card->at && card->at(hz[1], &h))) {
+            r.why = NoReading::OutsideCard;
+            return r;
+        }
+        theta[1] = wrap(theta[1] - std::arg(h));
+        lines.gain /= std::abs(h);
+    }
     r.phi = degrees_360((theta[0] - static_cast<double>(r.a) / r.b * theta[1]) * 180 / kPi);
     r.fi_st = program_phase(r.phi, r.a, r.b);
     // The lab's numbers: the phase among its equals nearest fi_st, its 95 %
@@ -593,6 +514,9 @@ std::string no_reading_text(const Reading &r, bool polish) {
             return polish ? "za krótko: potrzeba co najmniej 50 ms i dwóch okresów niższego tonu"
                           : "too short: at least 50 ms and two periods of the lower tone are needed";
         case NoReading::Unread: return polish ? "nie da się odczytać dźwięku" : "the sound cannot be read";
+        case NoReading::OutsideCard:
+            return polish ? "ton " + number(r.left_hz, false) + " Hz leży poza częstotliwościami pętli karty"
+                          : "the tone, " + number(r.left_hz, false) + " Hz, lies beyond the loopback's frequencies";
     }
     return "";
 }

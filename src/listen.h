@@ -23,6 +23,7 @@
 #ifndef LISTEN_H
 #define LISTEN_H
 
+#include <complex>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -39,6 +40,7 @@ enum class NoReading {
     RatioBeyondTen,  // the larger frequency over ten times the smaller
     TooShort,
     Unread,          // the take could not be played through
+    OutsideCard,     // 1:1 at a frequency the card's loopback does not reach
 };
 
 struct Reading {
@@ -83,11 +85,22 @@ std::string lab_text(const Reading &r, bool polish = true);
 using Block = std::function<void(const float *frames, std::size_t count)>;
 using Take = std::function<bool(const Block &block)>;
 
+// A sound card's own skew between its inputs, as a loopback take tells it:
+// the right channel's response over the left's at hz (false beyond the
+// frequencies it was measured at), and the same as one delay and one gain.
+// A reading divides it out of the right tone: for 1:1 by the response at
+// the tone's frequency; for other ratios by the delay and the gain, which
+// apply to the right tone at its own frequency.
+struct Card {
+    std::function<bool(double hz, std::complex<double> *h)> at;
+    double delay_s = 0, gain_db = 0;
+};
+
 // The reading of a take: a detuned pair's phase at the first sample, or
 // with newest at the last one (live input); a pair that names no detune,
 // its phase where both tones sound. A take that fails to play is
 // NoReading::Unread.
-Reading listen(long rate, int channels, const Take &take, bool newest = false);
+Reading listen(long rate, int channels, const Take &take, bool newest = false, const Card *card = nullptr);
 // The same of frames in memory.
 Reading listen(const float *frames, std::size_t count, long rate, int channels, bool newest = false);
 
