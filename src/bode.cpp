@@ -1,6 +1,7 @@
 // bode.cpp - the sweep, and its reading step by step.
 #include "bode.h"
 
+#include <Eigen/Dense>
 #include <unsupported/Eigen/FFT>
 
 #include <algorithm>
@@ -24,6 +25,7 @@ constexpr double kCycles = 8;           // a frame holds this many periods of th
 constexpr int kFewestFrames = 7;        // and a step at least this many frames
 constexpr double kWeakDegrees = 5;      // an angle's interval wider than this: y lost in noise
 constexpr double kMostSnr = 120;
+constexpr double kLoopDegrees = 2, kLoopDb = 0.5;  // a loopback's steps from one delay and one gain, at most
 
 double wrap(double ph) { return ph - 2 * kPi * std::floor((ph + kPi) / (2 * kPi)); }
 
@@ -184,6 +186,34 @@ tones::Measure measured_frames(const std::vector<float> &st, int length, double 
     return m;
 }
 
+// The right channel's tone at omega against the rest of it, in dB: a sine
+// and a constant fitted to its samples by least squares, and what that
+// leaves. (The stretch's mean is no constant to take off first: a part
+// period of the tone moves it.)
+double tone_to_rest(const std::vector<float> &st, double omega) {
+    Eigen::Matrix3d m = Eigen::Matrix3d::Zero();
+    Eigen::Vector3d v = Eigen::Vector3d::Zero();
+    double yy = 0, re = 1, im = 0;
+    const double tr = std::cos(omega), ti = std::sin(omega);
+    for (std::size_t n = 0; n < st.size() / 2; ++n) {
+        const double y = st[2 * n + 1];
+        const Eigen::Vector3d x(re, im, 1);
+        m.noalias() += x * x.transpose();
+        v += y * x;
+        yy += y * y;
+        const double r = re * tr - im * ti;
+        im = re * ti + im * tr, re = r;
+        if ((n & 1023) == 1023) {  // its length kept at 1
+            const double k = 1 / std::hypot(re, im);
+            re *= k, im *= k;
+        }
+    }
+    const Eigen::Vector3d fit = m.ldlt().solve(v);
+    const double constant = fit(2) * v(2), tone = fit(0) * v(0) + fit(1) * v(1), rest = yy - constant - tone;
+    if (!(tone > 0)) return -kMostSnr;
+    return rest <= tone * std::pow(10.0, -kMostSnr / 10) ? kMostSnr : 10 * std::log10(tone / rest);
+}
+
 // A stretch of one step, interleaved left and right: its tone's frequency
 // refined from the left's phase, then Y/X fitted over the frames at it.
 Measured measure_step(const std::vector<float> &st, long rate, double hz) {
@@ -197,11 +227,9 @@ Measured measure_step(const std::vector<float> &st, long rate, double hz) {
     const int len = std::max(4, static_cast<int>(length) / 2 * 2);
     double omega = 2 * kPi * hz / static_cast<double>(rate);
     std::vector<tones::Frame> f;
-    double sw = 0, sww = 0;
     for (int pass = 0; pass < 2; ++pass) {
         const tones::Measure m = measured_frames(st, len, omega, mean);
         f = m.frames();
-        sw = m.sum(), sww = m.sum_of_squares();
         // The left tone's mean advance a hop.
         std::complex<double> steps = 0;
         for (std::size_t k = 1; k < f.size(); ++k) steps += f[k].z[0] * std::conj(f[k - 1].z[0]);
@@ -211,8 +239,8 @@ Measured measure_step(const std::vector<float> &st, long rate, double hz) {
     out.frames = static_cast<int>(f.size());
     // Y/X through the origin over the frames, and what it leaves.
     std::complex<double> xy = 0;
-    double xx = 0, yy = 0, energy_y = 0;
-    for (const tones::Frame &x : f) xy += x.z[1] * std::conj(x.z[0]), xx += std::norm(x.z[0]), yy += std::norm(x.z[1]), energy_y += x.energy[1];
+    double xx = 0;
+    for (const tones::Frame &x : f) xy += x.z[1] * std::conj(x.z[0]), xx += std::norm(x.z[0]);
     if (xx <= 0 || f.size() < 3) return out;
     out.h = xy / xx;
     double left = 0;
@@ -220,10 +248,7 @@ Measured measure_step(const std::vector<float> &st, long rate, double hz) {
     // Half-overlapping frames share a sixth of their noise: a third more.
     const double variance = left / static_cast<double>(f.size() - 1) / xx * (1 + 2.0 / 6);
     out.h_sd = std::sqrt(variance / 2);
-    // The right channel's power at the tone against the rest of it.
-    const double tone = 2 * yy / (sw * sw), all = energy_y / sww;
-    const double rest = all - tone;
-    out.snr_db = tone <= 0 ? -kMostSnr : rest <= tone * std::pow(10.0, -kMostSnr / 10) ? kMostSnr : 10 * std::log10(tone / rest);
+    out.snr_db = tone_to_rest(st, omega);
     return out;
 }
 
@@ -296,6 +321,11 @@ Skew skew_of(const std::vector<Step> &steps, long rate) {
     k.delay_samples = k.delay_s * static_cast<double>(rate);
     k.gain_db = sg / sw;
     k.known = true;
+    // A loopback's steps lie on that line and that gain; a circuit's do not.
+    k.linear = true;
+    for (const Step &s : steps)
+        if (!s.weak && (std::fabs(s.angle + 360 * s.hz * k.delay_s) > kLoopDegrees || std::fabs(s.gain_db - k.gain_db) > kLoopDb))
+            k.linear = false;
     return k;
 }
 

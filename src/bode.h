@@ -86,7 +86,8 @@ enum class NoBode {
 // much weaker, fitted over the steps as one delay and one gain.
 struct Skew {
     double delay_s = 0, delay_samples = 0, gain_db = 0;
-    bool known = false;  // fewer than two steps that are not weak tell nothing
+    bool known = false;   // fewer than two steps that are not weak tell nothing
+    bool linear = false;  // every step within 2 degrees and 0.5 dB of them, as a loopback's are
 };
 
 struct Bode {

@@ -812,10 +812,10 @@ TEST(ListenTool, ReadsTheStateOfASound) {
         std::vector<std::string> make;
         const char *says;
     } own[] = {
-        {{"-a", "3", "-b", "2", "-p", "37"}, "a = 3, b = 2, fi_st = 37; 3:2 kwinta; faza 37,0° ± 0,00°; y/x 0,0 dB\n"},
-        {{"-a", "2", "-b", "5", "-p", "12", "--rate", "8000"}, "a = 2, b = 5, fi_st = 12; 5:2 tercja wielka + oktawa; faza 12,0° ± 0,00°; y/x 0,0 dB\n"},
-        {{"-a", "7", "-b", "4", "-p", "200", "--rate", "192000", "--float"}, "a = 7, b = 4, fi_st = 20; 7:4 septyma naturalna; faza 20,0° ± 0,00°; y/x 0,0 dB\n"},
-        {{"-a", "4", "-b", "2", "-p", "30", "--rate", "44100"}, "a = 2, b = 1, fi_st = 30; 2:1 oktawa; faza 30,0° ± 0,00°; y/x 0,0 dB\n"},
+        {{"-a", "3", "-b", "2", "-p", "37"}, "a = 3, b = 2, fi_st = 37; 3:2 kwinta; faza 37,0° ± 0,00°; y/x 0,0 dB; 300,0 Hz : 200,0 Hz\n"},
+        {{"-a", "2", "-b", "5", "-p", "12", "--rate", "8000"}, "a = 2, b = 5, fi_st = 12; 5:2 tercja wielka + oktawa; faza 12,0° ± 0,00°; y/x 0,0 dB; 200,0 Hz : 500,0 Hz\n"},
+        {{"-a", "7", "-b", "4", "-p", "200", "--rate", "192000", "--float"}, "a = 7, b = 4, fi_st = 20; 7:4 septyma naturalna; faza 20,0° ± 0,00°; y/x 0,0 dB; 700,0 Hz : 400,0 Hz\n"},
+        {{"-a", "4", "-b", "2", "-p", "30", "--rate", "44100"}, "a = 2, b = 1, fi_st = 30; 2:1 oktawa; faza 30,0° ± 0,00°; y/x 0,0 dB; 400,0 Hz : 200,0 Hz\n"},
     };
     for (const auto &c : own) {
         std::vector<std::string> args = c.make;
@@ -836,10 +836,10 @@ TEST(ListenTool, ReadsTheStateOfASound) {
         double fl, fr;
         const char *says;
     } files[] = {
-        {"in.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 450, 300, "a = 3, b = 2, fi_st = 0; 3:2 kwinta; faza 0,0° ± 0,00°; y/x 0,0 dB\n"},
-        {"in24.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 400, 500, "a = 4, b = 5, fi_st = 0; 5:4 tercja wielka; faza 0,0° ± 0,00°; y/x 0,0 dB\n"},
+        {"in.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 450, 300, "a = 3, b = 2, fi_st = 0; 3:2 kwinta; faza 0,0° ± 0,00°; y/x 0,0 dB; 450,0 Hz : 300,0 Hz\n"},
+        {"in24.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 400, 500, "a = 4, b = 5, fi_st = 0; 5:4 tercja wielka; faza 0,0° ± 0,00°; y/x 0,0 dB; 400,0 Hz : 500,0 Hz\n"},
         {"detuned.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 300 * up5, 200,
-         "a = 3, b = 2, fi_st = 0; 3:2 kwinta; faza 0,0° ± 0,00°; y/x 0,0 dB; odstrojenie +5,0 centa; obrót co 0,58 s\n"},
+         "a = 3, b = 2, fi_st = 0; 3:2 kwinta; faza 0,0° ± 0,00°; y/x 0,0 dB; odstrojenie +5,0 centa; obrót co 0,58 s; 300,9 Hz : 200,0 Hz\n"},
     };
     for (const auto &f : files) {
         write_sines(dir.path + "/" + f.name, f.format, 48000, 2, f.fl, f.fr, 0);
@@ -913,9 +913,9 @@ TEST(ListenTool, RecordedTakesInEveryFormatFromFileAndPipe) {
         }
     }
     EXPECT_EQ(snapshot({"--listen", dir.path + "/take.wav", "--lang", "en"}).output,
-              "a = 3, b = 2, fi_st = 37; 3:2 perfect fifth; phase 37.0° ± 0.04°; y/x 0.0 dB\n");
+              "a = 3, b = 2, fi_st = 37; 3:2 perfect fifth; phase 37.0° ± 0.04°; y/x 0.0 dB; 300.0 Hz : 200.0 Hz\n");
     EXPECT_EQ(snapshot({"--listen", dir.path + "/take.wav", "--lang", "pl"}).output,
-              "a = 3, b = 2, fi_st = 37; 3:2 kwinta; faza 37,0° ± 0,04°; y/x 0,0 dB\n");
+              "a = 3, b = 2, fi_st = 37; 3:2 kwinta; faza 37,0° ± 0,04°; y/x 0,0 dB; 300,0 Hz : 200,0 Hz\n");
 }
 
 TEST(ListenTool, BadInputGetsOneLineAndNoFile) {

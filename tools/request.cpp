@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bode.h"
 #include "gif.h"
 #include "wav.h"
 
@@ -59,6 +60,10 @@ std::string help() {
                "       lissajous-snapshot --listen SOUND [-o FILE]\n"
                "       lissajous-snapshot --plate [--ratios A:B,...] [--phases DEGREES,...] [--paper]\n"
                "                          [--scale N] -o FILE.png|.svg|.pdf\n"
+               "       lissajous-snapshot --sweep LOW:HIGH:STEPS [--seconds S] [-o FILE.wav|.flac]\n"
+               "       lissajous-snapshot --bode TAKE [--loopback LOOP] [--lang LANG]\n"
+               "                          [-o FILE.csv|.png|.svg|.pdf [--paper]]\n"
+               "       lissajous-snapshot --listen SOUND --loopback LOOP [-o FILE.csv]\n"
                "\n"
                "Writes the frame the Lissajous viewer shows, as a PNG (or SVG or PDF), to\n"
                "FILE or stdout (not to a terminal); or the figure as stereo sound, left x\n"
@@ -97,12 +102,24 @@ std::string help() {
            "      --describe       print the state's shape in words (the kind of curve,\n"
            "                       how it touches its frame and crosses itself, the\n"
            "                       interval), in Polish or with --lang en in English\n"
-           "      --lang=LANG      pl or en, for --describe and --listen\n"
+           "      --lang=LANG      pl or en, for --describe, --listen, --sweep and --bode\n"
            "      --listen=SOUND   read a, b and the phase from a stereo sound (left x,\n"
            "                       right y; any file libsndfile opens, - for stdin):\n"
            "                       print them, with the interval and any detune, or\n"
            "                       with -o write that state's frame or sound; in\n"
            "                       Polish, or with --lang en in English\n"
+           "      --sweep=LOW:HIGH:STEPS  a stepped sine to play through a circuit: STEPS\n"
+           "                       (2 to 200) tones from LOW to HIGH Hz (1 to below\n"
+           "                       24000), log spaced, each --seconds long (0.3 to\n"
+           "                       600, default 0.5), both channels alike, 48 kHz; a\n"
+           "                       WAV, or FLAC by the file's name\n"
+           "      --bode=TAKE      read a take of a stepped sine (left before the\n"
+           "                       circuit, right after it): each step's gain and\n"
+           "                       angle with their 95 % intervals, as a table, or\n"
+           "                       with -o as CSV or a Bode plot (PNG, SVG, PDF)\n"
+           "      --loopback=LOOP  a sweep recorded with both inputs fed the same\n"
+           "                       signal: the card's own skew, divided out of --bode's\n"
+           "                       steps or --listen's reading\n"
            "      --plate          the table of figures: a row for each a:b, a column for\n"
            "                       each phase, each cell the state's icon, labelled\n"
            "      --ratios=LIST    the plate's rows, a:b as -a and -b take them (default\n"
@@ -182,6 +199,19 @@ std::vector<int> parse_phases(const char *text) {
     for (const std::string &item : items("--phases", text, "DEGREES,DEGREES... (such as 0,90)"))
         out.push_back(static_cast<int>(parse_long("--phases", item.c_str(), kLowest.fi_st, kHighest.fi_st)));
     return out;
+}
+
+// LOW:HIGH:STEPS for --sweep: decimal frequencies, a whole number of steps.
+void parse_sweep(const char *text, Request &r) {
+    const std::string t = text;
+    const std::size_t c1 = t.find(':'), c2 = c1 == std::string::npos ? c1 : t.find(':', c1 + 1);
+    const std::string form = "option --sweep takes LOW:HIGH:STEPS (such as 100:10000:21), not '" + t + "'";
+    if (c2 == std::string::npos || t.find(':', c2 + 1) != std::string::npos) usage_error(form);
+    const std::string low = t.substr(0, c1), high = t.substr(c1 + 1, c2 - c1 - 1);
+    if (!decimal(low.c_str()) || !decimal(high.c_str())) usage_error(form);
+    r.sweep_low = std::strtod(low.c_str(), nullptr), r.sweep_high = std::strtod(high.c_str(), nullptr);
+    r.sweep_steps = static_cast<int>(parse_long("--sweep's steps", t.substr(c2 + 1).c_str(), 0, 100000));
+    r.sweep = true;
 }
 
 // A,B,PHASE for --from.
@@ -297,6 +327,35 @@ std::string upper_name(const Format &f) {
     return name;
 }
 
+Lab lab_format(const char *name) {
+    static const struct {
+        const char *name;
+        Lab lab;
+    } kLabs[] = {{"csv", Lab::Csv}, {"png", Lab::Png}, {"svg", Lab::Svg}, {"pdf", Lab::Pdf}, {"wav", Lab::Wav}, {"flac", Lab::Flac}};
+    std::string n = name;
+    for (char &c : n) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const auto &l : kLabs)
+        if (n == l.name) return l.lab;
+    return Lab::None;
+}
+
+namespace {
+
+// The Lab that --format or the output's name asks for; Lab::None for a
+// name with no extension, none given, or one that is not the lab's.
+Lab lab_asked(const Request &r, bool *named) {
+    *named = r.format_name || r.out_path;
+    if (r.format_name) return lab_format(r.format_name);
+    if (!r.out_path) return Lab::None;
+    const std::string name = r.out_path;
+    const std::size_t slash = name.rfind('/'), dot = name.rfind('.');
+    const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+    if (dot == std::string::npos || dot <= base || dot + 1 == name.size()) return Lab::None;
+    return lab_format(name.c_str() + dot + 1);
+}
+
+}  // namespace
+
 namespace {
 
 // Which kinds of option the command line gave, for the checks of what goes together.
@@ -307,7 +366,7 @@ struct Given {
 // The options into r; --help and --version answered here.
 Given read_options(int argc, char **argv, Request &r) {
     enum { oIcon = 256, oKeys, oAnimate, oDelay, oVersion, oScale, oFrom, oFormat, oRate, oSeconds, oFloat, oPaper,
-           oListen, oDescribe, oLang, oPlate, oRatios, oPhases };
+           oListen, oDescribe, oLang, oPlate, oRatios, oPhases, oSweep, oBode, oLoopback };
     static const option kOptions[] = {
         {"phase", required_argument, nullptr, 'p'},     {"output", required_argument, nullptr, 'o'},
         {"icon", no_argument, nullptr, oIcon},          {"keys", no_argument, nullptr, oKeys},
@@ -319,7 +378,8 @@ Given read_options(int argc, char **argv, Request &r) {
         {"paper", no_argument, nullptr, oPaper},          {"listen", required_argument, nullptr, oListen},
         {"describe", no_argument, nullptr, oDescribe},    {"lang", required_argument, nullptr, oLang},
         {"plate", no_argument, nullptr, oPlate},          {"ratios", required_argument, nullptr, oRatios},
-        {"phases", required_argument, nullptr, oPhases},
+        {"phases", required_argument, nullptr, oPhases},  {"sweep", required_argument, nullptr, oSweep},
+        {"bode", required_argument, nullptr, oBode},      {"loopback", required_argument, nullptr, oLoopback},
         {nullptr, 0, nullptr, 0},
     };
     Given g;
@@ -356,7 +416,19 @@ Given read_options(int argc, char **argv, Request &r) {
             case oPlate: r.given |= kPlate; break;
             case oRatios: r.ratios = parse_ratios(optarg), g.lists = true; break;
             case oPhases: r.phases = parse_phases(optarg), g.lists = true; break;
-            case 'h': std::fputs(help().c_str(), stdout); exit_printed();
+            case oSweep: parse_sweep(optarg, r); break;
+            case oBode: r.bode = optarg; break;
+            case oLoopback: r.loopback = optarg; break;
+            case 'h': {
+                // Longer than stdio's buffer: a failed write is seen here, with its reason.
+                const std::string text = help();
+                errno = 0;
+                if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) {
+                    std::fprintf(stderr, "lissajous-snapshot: write error: %s\n", std::strerror(errno ? errno : EIO));
+                    std::exit(1);
+                }
+                exit_printed();
+            }
             case oVersion: std::puts("lissajous-snapshot " LISSAJOUS_VERSION); exit_printed();
             case ':': usage_error(std::string("option ") + name + " needs a value");
             default:
@@ -372,13 +444,61 @@ Given read_options(int argc, char **argv, Request &r) {
 
 }  // namespace
 
+namespace {
+
+// --sweep and --bode: what goes with them, and what they write.
+void lab_request(Request &r, const Given &g) {
+    const bool others = g.params || g.from || r.keys || r.animate() || r.plate() || r.describe || r.listen;
+    bool named = false;
+    const Lab asked = lab_asked(r, &named);
+    if (r.sweep) {
+        if (others || r.bode || r.loopback || (r.given & ~kSeconds))
+            usage_error("--sweep writes a sweep: it goes only with --seconds, -o, --format and --lang");
+        const std::string bounds = bode::sweep_bounds_error(
+            bode::Sweep{r.sweep_low, r.sweep_high, r.sweep_steps, r.seconds, bode::kSweepRate}, r.lang_pl);
+        if (!bounds.empty()) usage_error(bounds);
+        if (r.has(kSeconds) && r.seconds < bode::kLeastStep)
+            usage_error(r.lang_pl ? "krok przemiatania trwa od 0,3 do 600 s" : "a sweep's step lasts 0.3 to 600 s");
+        if (!r.has(kSeconds)) r.seconds = 0.5;
+        const char *base = r.out_path ? std::strrchr(r.out_path, '/') : nullptr;
+        const bool plain = r.out_path && !r.format_name && !std::strchr(base ? base + 1 : r.out_path, '.');
+        r.lab = !named || plain ? Lab::Wav : asked;
+        if (r.lab != Lab::Wav && r.lab != Lab::Flac) usage_error("--sweep writes .wav or .flac");
+    } else {
+        if (others || (r.given & ~kPaper))
+            usage_error("--bode reads a sweep: it goes only with --loopback, -o, --format, --paper and --lang");
+        if (!*r.bode || (r.loopback && !*r.loopback)) usage_error("options --bode and --loopback need a file name, not ''");
+        if (r.loopback && !std::strcmp(r.bode, "-") && !std::strcmp(r.loopback, "-"))
+            usage_error("only one of --bode and --loopback can be read from stdin");
+        r.lab = !named ? Lab::Table : asked;
+        if (r.lab == Lab::None || r.lab == Lab::Wav || r.lab == Lab::Flac)
+            usage_error("--bode writes a table, or -o FILE.csv, .png, .svg or .pdf");
+        if (r.has(kPaper) && (r.lab == Lab::Table || r.lab == Lab::Csv)) usage_error("--paper goes with the Bode plot: .png, .svg or .pdf");
+    }
+    if (r.lab != Lab::Table && !r.out_path && isatty(STDOUT_FILENO))
+        usage_error("will not write to a terminal; use -o FILE or a pipe");
+}
+
+}  // namespace
+
 Request read_request(int argc, char **argv, const Format **format) {
     Request r;
     const Given g = read_options(argc, argv, r);
+    *format = nullptr;
+    if (r.out_path && !*r.out_path) usage_error("option -o needs a file name, not ''");
+    if (r.out_path && !std::strcmp(r.out_path, "-")) r.out_path = nullptr;  // standard output
+    if (r.sweep || r.bode) {
+        lab_request(r, g);
+        return r;
+    }
+    if (r.loopback && !r.listen) usage_error("--loopback goes with --bode or --listen");
+    if (r.loopback && !*r.loopback) usage_error("option --loopback needs a file name, not ''");
+    if (r.loopback && r.listen && !std::strcmp(r.listen, "-") && !std::strcmp(r.loopback, "-"))
+        usage_error("only one of --listen and --loopback can be read from stdin");
     if (r.out_path && !*r.out_path) usage_error("option -o needs a file name, not ''");
     if (r.out_path && !std::strcmp(r.out_path, "-")) r.out_path = nullptr;  // standard output
     if (r.keys && g.params) usage_error("--keys does not go with -a, -b or -p");
-    if (g.lang && !r.describe && !r.listen) usage_error("--lang goes with --describe or --listen");
+    if (g.lang && !r.describe && !r.listen) usage_error("--lang goes with --describe, --listen, --sweep or --bode");
     if (g.lists && !r.plate()) usage_error("--ratios and --phases go with --plate");
     if (r.plate() && (g.params || g.from || r.keys || r.animate() || r.listen || r.describe || r.has(kIcon)))
         usage_error("--plate draws its own states, each as its icon: it does not go with -a, -b, -p, --from, --keys, "
@@ -395,6 +515,12 @@ Request read_request(int argc, char **argv, const Format **format) {
     if (r.listen && !*r.listen) usage_error("option --listen needs a file name, not ''");
     if (r.listen && !r.out_path && !r.format_name) {
         if (r.given) usage_error("--listen without -o prints the reading; the options of a picture or a WAV need -o");
+        return r;
+    }
+    bool named = false;
+    if (r.listen && lab_asked(r, &named) == Lab::Csv) {
+        if (r.given) usage_error("--listen's CSV is the reading alone: the options of a picture or a WAV do not go with it");
+        r.lab = Lab::Csv;
         return r;
     }
     const Format &f = r.format_name ? named_format(r.format_name) : format_of(r.out_path, r.animate());

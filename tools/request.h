@@ -40,6 +40,10 @@ struct Format {
 extern const Format kFormats[];
 extern const int kFormatCount;
 
+// What a lab run writes: --sweep's sound, --bode's table, CSV or plot, or
+// --listen's reading as CSV.
+enum class Lab { None, Table, Csv, Png, Svg, Pdf, Wav, Flac };
+
 struct Request {
     State from = kStart;
     int a = -1, b = -1, p = -1;  // -1: as the state started from
@@ -49,6 +53,12 @@ struct Request {
     const char *listen = nullptr;  // --listen: the sound file to read the state from
     bool describe = false;         // --describe: the shape in words, on standard output
     bool lang_pl = true;           // --lang: pl, or en
+    bool sweep = false;            // --sweep: a stepped sine to play through a circuit
+    double sweep_low = 100, sweep_high = 10000;
+    int sweep_steps = 21;
+    const char *bode = nullptr;      // --bode: the take of a sweep to read
+    const char *loopback = nullptr;  // --loopback: the card's own take, divided out
+    Lab lab = Lab::None;
     long delay = 40, scale = 1, rate = 48000;
     double seconds = 1;
     // --plate: a row for each a : b, a column for each phase.
@@ -61,6 +71,10 @@ struct Request {
     // Every frame in turn, rather than the last one.
     bool sequence(const Format &f) const { return animate() || (keys && f.timed); }
 };
+
+// The lab's format names: "csv", "png", ...; and the Lab a name or a
+// file's extension asks for (Lab::None when it names none of them).
+Lab lab_format(const char *name);
 
 // The request of a command line; --help and --version are answered and bad
 // input refused (one line, status 2) here. The format is chosen and checked

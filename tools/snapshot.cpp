@@ -28,7 +28,9 @@
 #include "headless.h"
 #include "headless_png.h"
 #include "keys.h"
+#include "lab.h"
 #include "listen.h"
+#include "output.h"
 #include "plate.h"
 #include "player.h"
 #include "request.h"
@@ -43,135 +45,11 @@
 namespace {
 
 using snapshot::Format;
+using snapshot::Output;
 using snapshot::Kind;
 using snapshot::Request;
 
 std::string g_reading;  // what --listen read, in words
-
-// The temporary file being written, for the signal handler to remove: a
-// stopped run leaves what was there before, and nothing of its own.
-char g_temp[PATH_MAX + 32];
-volatile std::sig_atomic_t g_have_temp = 0;
-const int kStopping[] = {SIGTERM, SIGINT, SIGHUP};
-
-extern "C" void remove_temp_and_end(int sig) {
-    if (g_have_temp) unlink(g_temp);
-    std::signal(sig, SIG_DFL);
-    std::raise(sig);
-}
-
-// SIGTERM, SIGINT and SIGHUP (unless ignored, as under nohup) remove the
-// temporary file and end as the signal would; a write past the file size
-// limit fails with EFBIG instead of ending the process.
-void handle_signals() {
-    std::signal(SIGXFSZ, SIG_IGN);
-    for (int sig : kStopping) {
-        struct sigaction now {};
-        if (sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) continue;
-        struct sigaction act {};
-        act.sa_handler = remove_temp_and_end;
-        sigemptyset(&act.sa_mask);
-        sigaction(sig, &act, nullptr);
-    }
-}
-
-// Where the picture goes. A regular file (or a new one) is written under a
-// temporary name in its folder and renamed into place only when complete,
-// so that a failed write leaves what was there before; devices, pipes and
-// stdout are written directly.
-class Output {
-public:
-    explicit Output(const char *path) : path_(path) {}
-    const char *name() const { return path_ ? path_ : "stdout"; }
-
-    std::FILE *open() {
-        if (!path_) return file_ = stdout;
-        struct stat st;
-        const bool exists = stat(path_, &st) == 0;
-        if (exists && !S_ISREG(st.st_mode)) {
-            file_ = std::fopen(path_, "wb");
-            if (!file_) fail(errno);
-            return file_;
-        }
-        // Through a symbolic link the file it names is replaced, not the
-        // link; a link to nothing is refused, as cp refuses it.
-        struct stat link;
-        if (!exists && lstat(path_, &link) == 0 && S_ISLNK(link.st_mode)) fail("not writing through a dangling symbolic link");
-        char *real = exists ? realpath(path_, nullptr) : nullptr;
-        final_ = real ? real : path_;
-        std::free(real);
-        const std::size_t slash = final_.rfind('/');
-        const std::string dir = slash == std::string::npos ? "" : final_.substr(0, slash + 1);
-        const std::string base = slash == std::string::npos ? final_ : final_.substr(slash + 1);
-        temp_ = dir + "." + base + ".XXXXXX";
-        // A name the folder takes, whose temporary name it would not: a short one.
-        const long longest = pathconf(dir.empty() ? "." : dir.c_str(), _PC_NAME_MAX);
-        if (longest > 0 && base.size() + 8 > static_cast<std::size_t>(longest)) temp_ = dir + ".lissajous.XXXXXX";
-        if (temp_.size() >= sizeof g_temp) fail(ENAMETOOLONG);
-        // The stopping signals wait while the file is made and its name
-        // recorded: none can land between the two and leave it behind.
-        sigset_t stopping, before;
-        sigemptyset(&stopping);
-        for (int sig : kStopping) sigaddset(&stopping, sig);
-        sigprocmask(SIG_BLOCK, &stopping, &before);
-        std::memcpy(g_temp, temp_.c_str(), temp_.size() + 1);
-        const int fd = mkstemp(g_temp);
-        const int made = errno;
-        if (fd >= 0) g_have_temp = 1;
-        sigprocmask(SIG_SETMASK, &before, nullptr);
-        if (fd < 0) {
-            temp_.clear();
-            fail(made);
-        }
-        temp_ = g_temp;
-        // The mode a plain create would give, or the old file's.
-        mode_t mask = umask(0);
-        umask(mask);
-        fchmod(fd, exists ? st.st_mode & 07777 : 0666 & ~mask);
-        file_ = fdopen(fd, "wb");
-        if (!file_) fail(errno);
-        return file_;
-    }
-
-    // Flushes and closes, then puts the file in place; false on failure.
-    bool close(int *err) {
-        errno = 0;
-        const bool ok = path_ ? std::fclose(file_) == 0 : std::fflush(file_) == 0;
-        file_ = nullptr;
-        if (ok && !temp_.empty() && std::rename(temp_.c_str(), final_.c_str()) != 0) {
-            *err = errno;
-            return false;
-        }
-        if (ok) forget_temp();
-        *err = errno;
-        return ok;
-    }
-
-    // Says why on stderr, removes what is ours and ends with status 1.
-    [[noreturn]] void fail(int err) { fail(std::strerror(err ? err : EIO)); }
-    [[noreturn]] void fail(const char *why) {
-        std::fprintf(stderr, "lissajous-snapshot: %s: %s\n", name(), why);
-        discard();
-        std::exit(1);
-    }
-
-    void discard() {
-        if (file_ && file_ != stdout) std::fclose(file_);
-        file_ = nullptr;
-        if (!temp_.empty()) std::remove(temp_.c_str());
-        forget_temp();
-    }
-
-private:
-    void forget_temp() {
-        g_have_temp = 0;
-        temp_.clear();
-    }
-
-    const char *path_;
-    std::FILE *file_ = nullptr;
-    std::string final_, temp_;
-};
 
 // The frame as written: whole, or the square around the curve.
 bgi::Canvas shown(const bgi::Canvas &c, bool icon) {
@@ -586,30 +464,43 @@ void write_plate(const Request &r, const Format &f, Output &out, long long date)
     if (std::fwrite(png.data(), 1, png.size(), file) != png.size()) out.fail(errno);
 }
 
-// The state read from a sound, or one line and status 1, in the reading's language.
-State listened(const char *path, bool polish) {
-    const char *name = std::strcmp(path, "-") ? path : "stdin";
+// The state read from a sound, or one line and status 1, in the reading's
+// language; with a loopback, the card's skew taken out of it; as CSV, written.
+State listened(const Request &r) {
+    const bool polish = r.lang_pl;
+    const char *name = std::strcmp(r.listen, "-") ? r.listen : "stdin";
     auto fail = [name](const std::string &why) {
         std::fprintf(stderr, "lissajous-snapshot: %s: %s\n", name, why.c_str());
         std::exit(1);
     };
+    const Card card = r.loopback ? lab::card_from(r.loopback, polish) : Card{};
     wav::SoundFile sound;
     std::string why;
-    if (!sound.open(path, polish, &why)) fail(why);
-    const Reading reading =
-        listen(sound.rate(), sound.channels(), [&](const Block &block) { return sound.play(block, &why); });
+    if (!sound.open(r.listen, polish, &why)) fail(why);
+    const Reading reading = listen(
+        sound.rate(), sound.channels(), [&](const Block &block) { return sound.play(block, &why); }, false,
+        r.loopback ? &card : nullptr);
     if (reading.why == NoReading::Unread) fail(why);
     if (!reading.ok()) fail(no_reading_text(reading, polish));
-    g_reading = reading_text(reading, polish);
+    if (r.lab == snapshot::Lab::Csv) lab::write_reading_csv(r, reading);
+    g_reading = reading_text(reading, polish) + lab::tones_text(reading, polish);
     return State{reading.a, reading.b, reading.fi_st};
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-    handle_signals();
+    snapshot::handle_signals();
     const Format *format = nullptr;
     Request r = snapshot::read_request(argc, argv, &format);
+    if (r.sweep) lab::play_sweep(r);
+    if (r.bode) {
+        if (!std::strcmp(r.bode, "-") && isatty(STDIN_FILENO))
+            std::fputs(r.lang_pl ? "lissajous-snapshot: czytam dźwięk z terminala do końca wejścia (Ctrl+D)\n"
+                                 : "lissajous-snapshot: reading a sound from the terminal until end of input (Ctrl+D)\n",
+                       stderr);
+        lab::read_sweep(r);
+    }
     // What a terminal's input is waited for, in one line.
     if (r.keys && isatty(STDIN_FILENO))
         std::fputs("lissajous-snapshot: reading key codes from the terminal until end of input (Ctrl+D)\n", stderr);
@@ -624,7 +515,7 @@ int main(int argc, char **argv) {
                          missing.c_str());
             return 1;
         }
-        const State s = listened(r.listen, r.lang_pl);
+        const State s = listened(r);
         if (!format) {
             std::printf("%s\n", g_reading.c_str());
             snapshot::exit_printed();

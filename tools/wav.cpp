@@ -297,4 +297,81 @@ bool WavWriter::finish() {
     return !stream_->err;
 }
 
+struct FlacStream {
+    std::FILE *out;
+    bool seekable = false;
+    long long base = 0, at = 0, length = 0;  // where the stream starts in out; where libsndfile is
+    int err = 0;
+};
+
+namespace {
+
+sf_count_t f_length(void *user) { return static_cast<FlacStream *>(user)->length; }
+
+sf_count_t f_seek(sf_count_t offset, int whence, void *user) {
+    auto *s = static_cast<FlacStream *>(user);
+    const long long to = (whence == SEEK_SET ? 0 : whence == SEEK_CUR ? s->at : s->length) + offset;
+    if (to == s->at) return to;
+    if (!s->seekable || to < 0 || fseeko(s->out, static_cast<off_t>(s->base + to), SEEK_SET) != 0) return -1;
+    s->at = to;
+    return to;
+}
+
+sf_count_t f_write(const void *ptr, sf_count_t count, void *user) {
+    auto *s = static_cast<FlacStream *>(user);
+    errno = 0;
+    const std::size_t put = std::fwrite(ptr, 1, static_cast<std::size_t>(count), s->out);
+    if (put != static_cast<std::size_t>(count) && !s->err) s->err = errno ? errno : EIO;
+    s->at += static_cast<long long>(put);
+    s->length = std::max(s->length, s->at);
+    return static_cast<sf_count_t>(put);
+}
+
+sf_count_t f_tell(void *user) { return static_cast<FlacStream *>(user)->at; }
+
+}  // namespace
+
+FlacWriter::FlacWriter(std::FILE *out, long rate) : stream_(new FlacStream{out}) {
+    const Sndfile &sf = sndfile();
+    if (!sf.found) return;
+    struct stat st {};
+    const int flags = fcntl(fileno(out), F_GETFL);
+    const off_t base = ftello(out);
+    stream_->seekable = fstat(fileno(out), &st) == 0 && S_ISREG(st.st_mode) && flags >= 0 && !(flags & O_APPEND) && base >= 0;
+    stream_->base = stream_->seekable ? base : 0;
+    SF_INFO info{};
+    info.samplerate = static_cast<int>(rate);
+    info.channels = 2;
+    info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    static SF_VIRTUAL_IO io = {f_length, f_seek, s_read, f_write, f_tell};
+    file_ = sf.sf_open_virtual(&io, SFM_WRITE, &info, stream_);
+}
+
+FlacWriter::~FlacWriter() {
+    if (file_) sndfile().sf_close(file_);
+    delete stream_;
+}
+
+bool FlacWriter::ok() const { return file_ != nullptr && !stream_->err; }
+
+bool FlacWriter::write(const float *samples, std::size_t frames) {
+    if (!ok()) return false;
+    if (sndfile().sf_writef_float(file_, samples, static_cast<sf_count_t>(frames)) != static_cast<sf_count_t>(frames) &&
+        !stream_->err)
+        stream_->err = EIO;
+    if (stream_->err) errno = stream_->err;
+    return !stream_->err;
+}
+
+bool FlacWriter::finish() {
+    if (!file_) {
+        errno = EIO;
+        return false;
+    }
+    sndfile().sf_close(file_);  // to a pipe, its seek back to the header fails: that is expected
+    file_ = nullptr;
+    errno = stream_->err;
+    return !stream_->err;
+}
+
 }  // namespace wav

@@ -77,6 +77,28 @@ private:
     long long end_ = -1;  // the length of the whole file
 };
 
+struct FlacStream;
+
+// Stereo 16-bit FLAC through libsndfile. To a file it goes back at the end
+// to fill in the stream's length and checksum; to a pipe (or a file opened
+// for appending), where it cannot, those stay "unknown", as FLAC allows.
+class FlacWriter {
+public:
+    FlacWriter(std::FILE *out, long rate);
+    ~FlacWriter();
+    FlacWriter(const FlacWriter &) = delete;
+    FlacWriter &operator=(const FlacWriter &) = delete;
+
+    bool ok() const;
+    bool write(const float *samples, std::size_t frames);
+    // False, with errno, if a write failed.
+    bool finish();
+
+private:
+    FlacStream *stream_;
+    SNDFILE *file_ = nullptr;
+};
+
 }  // namespace wav
 
 #endif

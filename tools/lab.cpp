@@ -1,0 +1,186 @@
+// lab.cpp - the sweep written, its take read, and the lab's numbers in
+// words and in CSV.
+#include "lab.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "bode_plot.h"
+#include "output.h"
+#include "wav.h"
+
+namespace lab {
+namespace {
+
+using snapshot::Lab;
+using snapshot::Output;
+
+// A number to so many decimals, with a decimal comma in Polish and the
+// true minus sign; a plus where signed and not zero.
+std::string fixed(double v, int decimals, bool polish, bool sign = false) {
+    if (!std::isfinite(v)) v = 0;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, std::fabs(v));
+    std::string s = buf;
+    const bool zero = s.find_first_not_of("0.") == std::string::npos;
+    const std::size_t dot = s.find('.');
+    if (polish && dot != std::string::npos) s[dot] = ',';
+    if (v < 0 && !zero) return "\u2212" + s;
+    return sign && !zero ? "+" + s : s;
+}
+
+// The same for CSV: a point, an ASCII minus, no plus, no minus on a zero.
+std::string plain(double v, int decimals) {
+    std::string s = fixed(v, decimals, false);
+    if (s.rfind("\u2212", 0) == 0) s = "-" + s.substr(std::strlen("\u2212"));
+    return s;
+}
+
+[[noreturn]] void fail(const char *path, const std::string &why, int status) {
+    std::fprintf(stderr, "lissajous-snapshot: %s: %s\n", std::strcmp(path, "-") ? path : "stdin", why.c_str());
+    std::exit(status);
+}
+
+void need_sound_library(bool polish) {
+    std::string missing;
+    if (wav::available(&missing)) return;
+    std::fprintf(stderr, "lissajous-snapshot: %s: %s\n", polish ? "nie da się czytać dźwięku" : "cannot read a sound",
+                 missing.c_str());
+    std::exit(1);
+}
+
+// A take's sweep read, or one line: status 1 where the file cannot be
+// read, 2 where it holds no sweep.
+bode::Bode read_take(const char *path, bool polish) {
+    need_sound_library(polish);
+    wav::SoundFile sound;
+    std::string why;
+    if (!sound.open(path, polish, &why)) fail(path, why, 1);
+    const bode::Bode b = bode::read(sound.rate(), sound.channels(), [&](const Block &block) { return sound.play(block, &why); });
+    if (b.why == bode::NoBode::Unread) fail(path, why, 1);
+    if (!b.ok()) fail(path, bode::no_bode_text(b, polish), 2);
+    return b;
+}
+
+// The output's file written by write, or one line and status 1.
+template <class Write>
+void written(const snapshot::Request &r, Write write) {
+    Output out(r.out_path);
+    std::FILE *file = out.open();
+    errno = 0;
+    if (!write(file)) out.fail(errno);
+    int err = 0;
+    if (!out.close(&err)) out.fail(err);
+}
+
+bool put(std::FILE *f, const std::string &text) { return std::fwrite(text.data(), 1, text.size(), f) == text.size(); }
+
+}  // namespace
+
+void play_sweep(const snapshot::Request &r) {
+    const bode::Sweep s{r.sweep_low, r.sweep_high, r.sweep_steps, r.seconds, bode::kSweepRate};
+    std::string missing;
+    if (!wav::available(&missing)) {
+        std::fprintf(stderr, "lissajous-snapshot: cannot write a sound: %s\n", missing.c_str());
+        std::exit(1);
+    }
+    const long long frames = bode::sweep_frames(s);
+    if (!wav::fits(frames, false, &missing)) snapshot::usage_error(missing);
+    written(r, [&](std::FILE *file) {
+        std::unique_ptr<wav::WavWriter> wav;
+        std::unique_ptr<wav::FlacWriter> flac;
+        if (r.lab == Lab::Flac) flac = std::make_unique<wav::FlacWriter>(file, s.rate);
+        else wav = std::make_unique<wav::WavWriter>(file, s.rate, false, frames);
+        if (flac ? !flac->ok() : !wav->ok()) return false;
+        bode::SweepTone tone(s);
+        std::vector<float> block(2 * 4096);
+        std::size_t got;
+        while ((got = tone.next(block.data(), 4096)) > 0)
+            if (!(flac ? flac->write(block.data(), got) : wav->write(block.data(), got))) return false;
+        return flac ? flac->finish() : wav->finish();
+    });
+    std::exit(0);
+}
+
+void read_sweep(const snapshot::Request &r) {
+    const bool polish = r.lang_pl;
+    bode::Bode b = read_take(r.bode, polish);
+    if (r.loopback) {
+        const bode::Bode loop = read_take(r.loopback, polish);
+        b = bode::corrected(b, loop);
+        if (!b.ok()) fail(r.bode, bode::no_bode_text(b, polish), 2);
+    }
+    if (r.lab == Lab::Table) {
+        std::fputs(bode_table(b, polish).c_str(), stdout);
+        snapshot::exit_printed();
+    }
+    std::string missing;
+    if (r.lab != Lab::Csv && r.lab != Lab::Svg && !plot::available(&missing)) {
+        std::fprintf(stderr, "lissajous-snapshot: cannot write the Bode plot: %s\n", missing.c_str());
+        std::exit(1);
+    }
+    written(r, [&](std::FILE *file) {
+        if (r.lab == Lab::Csv) return put(file, bode_csv(b));
+        const plot::Kind kind = r.lab == Lab::Png ? plot::Kind::Png : r.lab == Lab::Svg ? plot::Kind::Svg : plot::Kind::Pdf;
+        return plot::write_bode(file, kind, b, polish, r.has(snapshot::kPaper));
+    });
+    std::exit(0);
+}
+
+Card card_from(const char *path, bool polish) { return bode::card_of(read_take(path, polish)); }
+
+std::string tones_text(const Reading &r, bool polish) {
+    if (!(r.a == 1 && r.b == 1)) return "; " + fixed(r.left_hz, 1, polish) + " Hz : " + fixed(r.right_hz, 1, polish) + " Hz";
+    // The angle as a time: arg(Y/X) / (360 f), in µs, or ms from one on.
+    const double t = r.left_hz > 0 ? r.angle / (360 * r.left_hz) : 0;
+    const std::string dt = std::fabs(t) < 1e-3 ? fixed(t * 1e6, 1, polish) + " µs" : fixed(t * 1e3, 3, polish) + " ms";
+    return "; " + fixed(r.left_hz, 1, polish) + " Hz; \u0394t " + dt;
+}
+
+void write_reading_csv(const snapshot::Request &r, const Reading &reading) {
+    const bool one = reading.a == 1 && reading.b == 1;
+    const std::string row = std::to_string(reading.a) + "," + std::to_string(reading.b) + "," + plain(reading.left_hz, 3) +
+                            "," + plain(reading.right_hz, 3) + "," + plain(reading.phase, 2) + "," +
+                            (reading.phase_within >= 0 ? plain(reading.phase_within, 3) : "") + "," +
+                            plain(reading.gain_db, 3) + "," + (one ? plain(reading.angle, 3) : "") + "," +
+                            (reading.detuned() ? plain(reading.cents, 2) : "") + "\n";
+    written(r, [&](std::FILE *file) {
+        return put(file, "a,b,left_hz,right_hz,phase_deg,phase_pm_deg,gain_db,angle_deg,detune_cents\n" + row);
+    });
+    std::exit(0);
+}
+
+std::string bode_table(const bode::Bode &b, bool polish) {
+    std::string s;
+    for (const bode::Step &st : b.steps) {
+        // An interval to three decimals where two would show none of it.
+        auto pm = [polish](double v) { return fixed(v, v < 0.01 ? 3 : 2, polish); };
+        s += fixed(st.hz, 1, polish) + " Hz: y/x " + fixed(st.gain_db, 2, polish, true) + " dB \u00b1 " + pm(st.gain_pm_db) +
+             " dB, " + fixed(st.angle, 2, polish, true) + "\u00b0 \u00b1 " + pm(st.angle_pm) + "\u00b0; S/N " +
+             fixed(st.snr_db, 0, polish) + " dB";
+        if (st.weak) s += polish ? "; y ginie w szumie" : "; y is lost in noise";
+        s += "\n";
+    }
+    if (b.skew.known && b.skew.linear) {
+        const bode::Skew &k = b.skew;
+        s += (polish ? "prawy kanał względem lewego: opóźnienie " : "the right channel against the left: delay ") +
+             fixed(k.delay_s * 1e6, 2, polish, true) + " µs (" + fixed(k.delay_samples, 2, polish, true) +
+             (polish ? " próbki), y/x " : " samples), y/x ") + fixed(k.gain_db, 2, polish, true) + " dB\n";
+    }
+    return s;
+}
+
+std::string bode_csv(const bode::Bode &b) {
+    std::string s = "frequency_hz,gain_db,gain_pm_db,phase_deg,phase_pm_deg,snr_db,note\n";
+    for (const bode::Step &st : b.steps)
+        s += plain(st.hz, 3) + "," + plain(st.gain_db, 4) + "," + plain(st.gain_pm_db, 4) + "," + plain(st.angle, 4) + "," +
+             plain(st.angle_pm, 4) + "," + plain(st.snr_db, 1) + "," + (st.weak ? "weak" : "") + "\n";
+    return s;
+}
+
+}  // namespace lab
