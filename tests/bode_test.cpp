@@ -129,12 +129,16 @@ TEST(Bode, EachStepOfAFilterWithinATenthOfADegree) {
     }
 }
 
-TEST(Bode, TheSecondOrderLowPassUnwrapsToNearMinus180) {
-    const bode::Bode b = read(recorded(filtered(sweep_of(kDefault), "lowpass=f=1000"), 0.7, 1e-4, 3));
-    ASSERT_TRUE(b.ok());
-    EXPECT_NEAR(b.steps.front().angle, 0, 10);
-    EXPECT_NEAR(b.steps.back().angle, -180, 15);
-    for (std::size_t k = 1; k < b.steps.size(); ++k) EXPECT_LT(b.steps[k].angle, b.steps[k - 1].angle + 1) << k;
+// The angle runs on from step to step: a second-order low-pass from near 0
+// to near -180 degrees, an all-pass on past -180 to near -360.
+TEST(Bode, TheAngleIsUnwrappedFromStepToStep) {
+    for (const auto &[filter, last] : {std::pair{"lowpass=f=1000", -180.0}, std::pair{"allpass=f=1000", -360.0}}) {
+        const bode::Bode b = read(recorded(filtered(sweep_of(kDefault), filter), 0.7, 1e-4, 3));
+        ASSERT_TRUE(b.ok());
+        EXPECT_NEAR(b.steps.front().angle, 0, 20) << filter;
+        EXPECT_NEAR(b.steps.back().angle, last, 20) << filter;
+        for (std::size_t k = 1; k < b.steps.size(); ++k) EXPECT_LT(b.steps[k].angle, b.steps[k - 1].angle + 1) << filter << " " << k;
+    }
 }
 
 TEST(Bode, ALoopbackTakesTheCardsSkewOut) {

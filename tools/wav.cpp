@@ -116,9 +116,9 @@ std::string open_error(int err, bool polish) {
     return std::strerror(err);
 }
 
-// Standard input copied to a temporary file with no name, at its start;
+// What from holds, copied to a temporary file with no name, at its start;
 // -1 with errno on failure.
-int copied_stdin() {
+int copied(int from) {
     const char *dir = std::getenv("TMPDIR");
     std::string name = std::string(dir && *dir ? dir : "/tmp") + "/lissajous-listen-XXXXXX";
     const int fd = mkostemp(name.data(), O_CLOEXEC);
@@ -126,7 +126,7 @@ int copied_stdin() {
     unlink(name.c_str());
     std::vector<char> buffer(1 << 16);
     for (;;) {
-        const ssize_t got = read(STDIN_FILENO, buffer.data(), buffer.size());
+        const ssize_t got = read(from, buffer.data(), buffer.size());
         if (got == 0) break;
         if (got < 0) {
             if (errno == EINTR) continue;
@@ -170,7 +170,7 @@ bool SoundFile::open(const char *path, bool polish, std::string *why) {
         if (fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode) && at >= 0) {
             fd_ = STDIN_FILENO, start_ = at;
         } else {
-            fd_ = copied_stdin(), own_ = true;
+            fd_ = copied(STDIN_FILENO), own_ = true;
             if (fd_ < 0) {
                 *why = (polish ? "nie da się skopiować wejścia do pliku tymczasowego: " : "cannot copy the input to a temporary file: ") +
                        open_error(errno, polish);
@@ -186,6 +186,18 @@ bool SoundFile::open(const char *path, bool polish, std::string *why) {
         if (fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
             *why = open_error(EISDIR, polish);
             return false;
+        }
+        // A named pipe (as <(...) gives) or a device cannot seek: copied, as stdin is.
+        if (!S_ISREG(st.st_mode)) {
+            const int in = fd_;
+            fd_ = copied(in);
+            const int err = errno;
+            close(in);
+            if (fd_ < 0) {
+                *why = (polish ? "nie da się skopiować wejścia do pliku tymczasowego: " : "cannot copy the input to a temporary file: ") +
+                       open_error(err, polish);
+                return false;
+            }
         }
     }
     SF_INFO info{};

@@ -1,0 +1,286 @@
+// lab_test.cpp - the snapshot tool's lab as a user runs it: the sweep
+// written and checked by FFmpeg, played through FFmpeg's filters, read
+// back with --bode from a file and a pipe as a table, CSV and a plot that
+// other programs open, a card's skew taken out with --loopback, --listen's
+// tones and CSV, and every refusal: one line, status 2, no file.
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "child.h"
+
+namespace {
+
+Result snapshot(std::vector<std::string> args, const std::string &stdin_path = "/dev/null") {
+    args.insert(args.begin(), SNAPSHOT_BIN);
+    return run(args, stdin_path, this_env(), milliseconds(60000));
+}
+
+Result sh(const std::string &script, const std::vector<std::string> &args = {}) {
+    std::vector<std::string> argv{"/bin/sh", "-c", script, SNAPSHOT_BIN};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run(argv, "/dev/null", this_env(), milliseconds(60000));
+}
+
+Result ffmpeg(std::vector<std::string> args) {
+    args.insert(args.begin(), {"/usr/bin/ffmpeg", "-v", "error", "-y"});
+    return run(args);
+}
+
+std::vector<std::string> lines(const std::string &text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+
+// A CSV's rows after its header, each as its fields.
+std::vector<std::vector<std::string>> rows(const std::string &csv) {
+    std::vector<std::vector<std::string>> out;
+    const std::vector<std::string> all = lines(csv);
+    for (std::size_t i = 1; i < all.size(); ++i) {
+        std::vector<std::string> f;
+        std::string field;
+        std::istringstream in(all[i]);
+        while (std::getline(in, field, ',')) f.push_back(field);
+        if (!all[i].empty() && all[i].back() == ',') f.push_back("");
+        out.push_back(f);
+    }
+    return out;
+}
+
+double number(const std::string &s) { return std::stod(s); }
+
+// A sweep, and its takes through a filter of FFmpeg's on the right channel.
+struct Takes {
+    Folder dir;
+    std::string sweep = dir.path + "/sweep.wav";
+    std::string take(const std::string &name, const std::string &filter) {
+        const std::string path = dir.path + "/" + name;
+        const Result r = ffmpeg({"-i", sweep, "-af", filter, path});
+        EXPECT_EQ(r.status, 0) << r.output;
+        return path;
+    }
+    Takes() { EXPECT_EQ(snapshot({"--sweep", "100:10000:21", "-o", sweep}).status, 0); }
+};
+
+TEST(Sweep, TheSoundThatFFmpegReads) {
+    Takes t;
+    const Result probe = run({"/usr/bin/ffprobe", "-v", "error", "-show_entries", "stream=codec_name,sample_rate,channels,duration",
+                              "-of", "csv=p=0", t.sweep});
+    EXPECT_EQ(probe.output, "pcm_s16le,48000,2,10.500000\n");
+    // FLAC by the name, or by --format to a pipe; a WAV to stdout: each the same samples.
+    const std::string flac = t.dir.path + "/sweep.flac", piped = t.dir.path + "/piped.flac", out = t.dir.path + "/out.wav";
+    ASSERT_EQ(snapshot({"--sweep", "100:10000:21", "-o", flac}).status, 0);
+    ASSERT_EQ(sh("\"$0\" --sweep 100:10000:21 --format flac | cat > \"$1\"", {piped}).status, 0);
+    ASSERT_EQ(sh("\"$0\" --sweep 100:10000:21 -o - | cat > \"$1\"", {out}).status, 0);
+    EXPECT_TRUE(read_file(out) == read_file(t.sweep));
+    const Result want = ffmpeg({"-i", t.sweep, "-f", "s16le", "-"});
+    for (const std::string &f : {flac, piped}) {
+        const Result got = ffmpeg({"-i", f, "-f", "s16le", "-"});
+        EXPECT_EQ(got.status, 0) << f << ": " << got.output.substr(0, 200);
+        EXPECT_TRUE(got.output == want.output) << f;
+    }
+    // --seconds sets each step's length.
+    ASSERT_EQ(snapshot({"--sweep", "20:20000:3", "--seconds", "0.3", "-o", out}).status, 0);
+    EXPECT_EQ(run({"/usr/bin/ffprobe", "-v", "error", "-show_entries", "stream=duration", "-of", "csv=p=0", out}).output,
+              "0.900000\n");
+}
+
+TEST(Sweep, BoundsAreRefused) {
+    Folder dir;
+    const std::string out = dir.path + "/s.wav";
+    const struct {
+        std::vector<std::string> args;
+        const char *says;
+    } cases[] = {
+        {{"--sweep", "0.5:100:2"}, "częstotliwości przemiatania muszą leżeć od 1 Hz do poniżej 24000,0 Hz"},
+        {{"--sweep", "100:24000:2", "--lang", "en"}, "from 1 Hz to below 24000.0 Hz"},
+        {{"--sweep", "500:400:5", "--lang", "pl"}, "dolna częstotliwość przemiatania musi być mniejsza od górnej"},
+        {{"--sweep", "100:1000:1", "--lang", "en"}, "2 to 200 steps"},
+        {{"--sweep", "100:1000:201"}, "od 2 do 200 kroków"},
+        {{"--sweep", "100:1000"}, "LOW:HIGH:STEPS"},
+        {{"--sweep", "1e2:1e3:x"}, "whole number"},
+        {{"--sweep", "100:1000:5", "--seconds", "0.2", "--lang", "en"}, "0.3 to 600 s"},
+        {{"--sweep", "100:1000:5", "--rate", "44100"}, "--sweep writes a sweep"},
+        {{"--sweep", "100:1000:5", "--bode", out}, "--sweep writes a sweep"},
+        {{"--sweep", "100:1000:5", "-o", dir.path + "/s.mp3"}, "--sweep writes .wav or .flac"},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> args = c.args;
+        if (std::find(args.begin(), args.end(), "-o") == args.end()) args.insert(args.end(), {"-o", out});
+        const Result r = snapshot(args);
+        const std::string shown = ::testing::PrintToString(c.args);
+        EXPECT_EQ(r.status, 2) << shown << ": " << r.output;
+        EXPECT_EQ(lines(r.output).size(), 1u) << shown << ": " << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << shown << ": " << r.output;
+    }
+    EXPECT_TRUE(dir.files().empty());
+}
+
+TEST(Bode, TheTableFromAFileAndAPipeInBothLanguages) {
+    Takes t;
+    const std::string take = t.take("rc.wav", "lowpass=f=1000:p=1:c=FR");
+    const Result pl = snapshot({"--bode", take});
+    ASSERT_EQ(pl.status, 0) << pl.output;
+    const std::vector<std::string> rows_pl = lines(pl.output);
+    ASSERT_EQ(rows_pl.size(), 21u) << pl.output;  // a circuit names no card's skew
+    EXPECT_EQ(rows_pl[0].rfind("100,0 Hz: y/x ", 0), 0u) << rows_pl[0];
+    EXPECT_EQ(rows_pl[10].rfind("1000,0 Hz: y/x \u22123,00 dB \u00b1 0,000 dB, \u221241,33\u00b0 \u00b1 ", 0), 0u) << rows_pl[10];
+    const Result piped = sh("cat \"$1\" | \"$0\" --bode - --lang en", {take});
+    ASSERT_EQ(piped.status, 0) << piped.output;
+    const std::vector<std::string> rows_en = lines(piped.output);
+    ASSERT_EQ(rows_en.size(), 21u);
+    EXPECT_EQ(rows_en[10].rfind("1000.0 Hz: y/x \u22123.00 dB \u00b1 0.000 dB, \u221241.33\u00b0 \u00b1 ", 0), 0u) << rows_en[10];
+    // A FIFO, as <(...) gives one.
+    const Result fifo = sh("mkfifo \"$2\" && { cat \"$1\" > \"$2\" & } && \"$0\" --bode \"$2\" --lang en",
+                           {take, t.dir.path + "/fifo"});
+    EXPECT_EQ(fifo.output, piped.output);
+}
+
+TEST(Bode, TheCsvIsTheSameReadingAsListenOfOneStep) {
+    Takes t;
+    const std::string take = t.take("hp.wav", "highpass=f=1000:c=FR"), csv = t.dir.path + "/bode.csv";
+    ASSERT_EQ(snapshot({"--bode", take, "-o", csv, "--lang", "pl"}).status, 0);
+    const std::string text = read_file(csv);
+    EXPECT_EQ(lines(text)[0], "frequency_hz,gain_db,gain_pm_db,phase_deg,phase_pm_deg,snr_db,note");
+    const auto r = rows(text);
+    ASSERT_EQ(r.size(), 21u);
+    for (const auto &row : r) ASSERT_EQ(row.size(), 7u);
+    // The 1 kHz step alone, read as a 1:1 figure.
+    const std::string one = t.dir.path + "/one.wav", reading = t.dir.path + "/one.csv";
+    ASSERT_EQ(ffmpeg({"-i", take, "-af", "atrim=5.1:5.45", one}).status, 0);
+    ASSERT_EQ(snapshot({"--listen", one, "-o", reading}).status, 0);
+    const std::string got = read_file(reading);
+    EXPECT_EQ(lines(got)[0], "a,b,left_hz,right_hz,phase_deg,phase_pm_deg,gain_db,angle_deg,detune_cents");
+    const auto l = rows(got);
+    ASSERT_EQ(l.size(), 1u);
+    ASSERT_EQ(l[0].size(), 9u) << got;
+    EXPECT_EQ(l[0][0], "1");
+    EXPECT_EQ(l[0][1], "1");
+    EXPECT_EQ(l[0][8], "");  // no detune
+    EXPECT_NEAR(number(l[0][2]), number(r[10][0]), 0.05);
+    EXPECT_NEAR(number(l[0][6]), number(r[10][1]), 0.01);
+    EXPECT_NEAR(number(l[0][7]), number(r[10][3]), 0.05);
+    EXPECT_NEAR(number(r[10][3]), 90, 0.1);  // a second-order high-pass at its corner
+    // And --listen's line names the tone and the angle as a time: +90 degrees at 1 kHz is 250 µs ahead.
+    EXPECT_NE(snapshot({"--listen", one}).output.find("; 1000,0 Hz; \u0394t 250,0 µs\n"), std::string::npos)
+        << snapshot({"--listen", one}).output;
+}
+
+// The plot, opened by libpng, librsvg and poppler, with its labels as text.
+TEST(Bode, ThePlotInEveryFormat) {
+    Takes t;
+    const std::string take = t.take("ap.wav", "allpass=f=1000:c=FR");
+    const std::string png = t.dir.path + "/bode.png", svg = t.dir.path + "/bode.svg", pdf = t.dir.path + "/bode.pdf";
+    ASSERT_EQ(snapshot({"--bode", take, "-o", png, "--paper"}).status, 0);
+    ASSERT_EQ(snapshot({"--bode", take, "-o", svg, "--lang", "en"}).status, 0);
+    ASSERT_EQ(snapshot({"--bode", take, "-o", pdf}).status, 0);
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    const std::string bytes = read_file(png);
+    ASSERT_TRUE(png_image_begin_read_from_memory(&img, bytes.data(), bytes.size()));
+    EXPECT_EQ(img.width, 960u);
+    img.format = PNG_FORMAT_RGB;
+    std::vector<unsigned char> px(PNG_IMAGE_SIZE(img));
+    ASSERT_TRUE(png_image_finish_read(&img, nullptr, px.data(), 0, nullptr));
+    EXPECT_EQ(px[0] + px[1] + px[2], 3 * 255);  // on paper: white
+    const Result rendered = run({"/usr/bin/rsvg-convert", svg, "-o", t.dir.path + "/svg.png"});
+    EXPECT_EQ(rendered.status, 0) << rendered.output;
+    const std::string svg_text = read_file(svg);
+    for (const char *label : {">gain y/x [dB]<", ">angle of y over x [°]<", ">frequency [Hz]<", ">1 kHz<"})
+        EXPECT_NE(svg_text.find(label), std::string::npos) << label;
+    const Result text = run({"/usr/bin/pdftotext", pdf, "-"});
+    EXPECT_EQ(text.status, 0);
+    for (const char *label : {"wzmocnienie y/x [dB]", "kąt y względem x [°]", "częstotliwość [Hz]"})
+        EXPECT_NE(text.output.find(label), std::string::npos) << label << " in " << text.output;
+    // The same reading, the same bytes.
+    const std::string again = t.dir.path + "/again.pdf";
+    ASSERT_EQ(snapshot({"--bode", take, "-o", again}).status, 0);
+    EXPECT_TRUE(read_file(again) == read_file(pdf));
+}
+
+TEST(Bode, ALoopbackTakesTheCardOut) {
+    Takes t;
+    // The card: its right input a sample late and 0.5 dB weaker.
+    const std::string loop = t.take("loop.wav", "aformat=sample_fmts=flt,pan=stereo|c0=c0|c1=0.944061*c1,adelay=0|1S");
+    const std::string clean = t.take("clean.wav", "lowpass=f=2000:c=FR");
+    const std::string skewed = t.take("skewed.wav", "lowpass=f=2000:c=FR,pan=stereo|c0=c0|c1=0.944061*c1,adelay=0|1S");
+    const Result named = snapshot({"--bode", loop, "--lang", "en"});
+    ASSERT_EQ(named.status, 0) << named.output;
+    EXPECT_NE(named.output.find("the right channel against the left: delay +20.8"), std::string::npos) << named.output;
+    EXPECT_NE(named.output.find(" µs (+1.00 samples), y/x \u22120.50 dB\n"), std::string::npos) << named.output;
+    const std::string want = t.dir.path + "/want.csv", got = t.dir.path + "/got.csv", raw = t.dir.path + "/raw.csv";
+    ASSERT_EQ(snapshot({"--bode", clean, "-o", want}).status, 0);
+    ASSERT_EQ(snapshot({"--bode", skewed, "--loopback", loop, "-o", got}).status, 0);
+    ASSERT_EQ(snapshot({"--bode", skewed, "-o", raw}).status, 0);
+    const auto w = rows(read_file(want)), g = rows(read_file(got)), r = rows(read_file(raw));
+    ASSERT_EQ(w.size(), 21u);
+    ASSERT_EQ(g.size(), 21u);
+    for (std::size_t k = 0; k < w.size(); ++k) {
+        EXPECT_NEAR(number(g[k][3]), number(w[k][3]), 0.15) << w[k][0] << " Hz";
+        EXPECT_NEAR(number(g[k][1]), number(w[k][1]), 0.05) << w[k][0] << " Hz";
+        // Without the loopback, off by the card.
+        EXPECT_NEAR(number(r[k][3]) - number(w[k][3]), -360 * number(w[k][0]) / 48000, 0.15) << w[k][0] << " Hz";
+    }
+    // --listen with the same card: the 1:1 step at 1 kHz, and a 3:2 take.
+    const std::string step = t.dir.path + "/step.wav", fifth = t.dir.path + "/fifth.wav", fifth_card = t.dir.path + "/fifth-card.wav";
+    ASSERT_EQ(ffmpeg({"-i", skewed, "-af", "atrim=5.1:5.45", step}).status, 0);
+    const std::string plain = snapshot({"--listen", step, "--lang", "en"}).output;
+    const std::string taken = snapshot({"--listen", step, "--loopback", loop, "--lang", "en"}).output;
+    const std::string one = t.dir.path + "/one.wav";
+    ASSERT_EQ(ffmpeg({"-i", clean, "-af", "atrim=5.1:5.45", one}).status, 0);
+    const std::string truth = snapshot({"--listen", one, "--lang", "en"}).output;
+    EXPECT_NE(plain, truth);
+    EXPECT_EQ(taken.substr(taken.find("y/x")), truth.substr(truth.find("y/x"))) << taken << truth;
+    ASSERT_EQ(snapshot({"-a", "3", "-b", "2", "-p", "37", "--seconds", "2", "-o", fifth}).status, 0);
+    ASSERT_EQ(ffmpeg({"-i", fifth, "-af", "pan=stereo|c0=c0|c1=0.944061*c1,adelay=0|1S", fifth_card}).status, 0);
+    EXPECT_NE(snapshot({"--listen", fifth_card}).output.find("fi_st = 39; 3:2 kwinta; faza 39,3° ± 0,00°; y/x \u22120,5 dB"), std::string::npos);
+    EXPECT_EQ(snapshot({"--listen", fifth_card, "--loopback", loop}).output, snapshot({"--listen", fifth}).output);
+}
+
+TEST(Bode, TakesThatAreRefused) {
+    Takes t;
+    Folder &d = t.dir;
+    const std::string tone = d.path + "/tone.wav", mono = d.path + "/mono.wav", fifth = d.path + "/fifth.wav";
+    ASSERT_EQ(snapshot({"-a", "1", "-b", "1", "-p", "30", "--seconds", "2", "-o", tone}).status, 0);
+    ASSERT_EQ(ffmpeg({"-i", t.sweep, "-ac", "1", mono}).status, 0);
+    ASSERT_EQ(ffmpeg({"-i", t.sweep, "-filter_complex", "[0]pan=mono|c0=c0,aformat=sample_fmts=flt:channel_layouts=mono[l];sine=f=1500:r=48000:d=10.5,volume=0.5,aformat=sample_fmts=flt:channel_layouts=mono[r];[l][r]amerge=inputs=2", fifth}).status, 0);
+    std::vector<std::string> before = d.files();
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char *says;
+    } cases[] = {
+        {{"--bode", tone}, 2, "za mało kroków: potrzeba co najmniej dwóch tonów po 0,3 s"},
+        {{"--bode", tone, "--lang", "en", "-o", d.path + "/x.csv"}, 2, "too few steps"},
+        {{"--bode", mono, "--lang", "en", "-o", d.path + "/x.png"}, 2, "two channels are needed: the left before the circuit"},
+        {{"--bode", fifth}, 2, "kanały nie niosą tej samej częstotliwości: lewy 100,0 Hz, prawy 1500,0 Hz"},
+        {{"--bode", d.path + "/missing.wav"}, 1, "nie ma takiego pliku"},
+        {{"--bode", t.sweep, "--loopback", d.path + "/missing.wav", "--lang", "en"}, 1, "No such file or directory"},
+        {{"--bode", t.sweep, "--loopback", tone, "--lang", "en"}, 2, "too few steps"},
+        {{"--bode", t.sweep, "-o", d.path + "/x.gif"}, 2, "--bode writes a table, or -o FILE.csv, .png, .svg or .pdf"},
+        {{"--bode", t.sweep, "--paper"}, 2, "--paper goes with the Bode plot"},
+        {{"--bode", t.sweep, "-a", "3"}, 2, "--bode reads a sweep"},
+        {{"--bode", "-", "--loopback", "-"}, 2, "only one of --bode and --loopback"},
+        {{"--loopback", t.sweep, "-o", d.path + "/x.png"}, 2, "--loopback goes with --bode or --listen"},
+    };
+    for (const auto &c : cases) {
+        const Result r = snapshot(c.args);
+        const std::string shown = ::testing::PrintToString(c.args);
+        EXPECT_EQ(r.status, c.status) << shown << ": " << r.output;
+        EXPECT_EQ(lines(r.output).size(), 1u) << shown << ": " << r.output;
+        EXPECT_EQ(r.output.rfind("lissajous-snapshot: ", 0), 0u) << shown << ": " << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << shown << ": " << r.output;
+        EXPECT_EQ(d.files(), before) << shown << ": a file was left";
+    }
+}
+
+}  // namespace
