@@ -25,6 +25,7 @@ constexpr double kCycles = 8;           // a frame holds this many periods of th
 constexpr int kFewestFrames = 7;        // and a step at least this many frames
 constexpr double kWeakDegrees = 5;      // an angle's interval wider than this: y lost in noise
 constexpr double kMostSnr = 120;
+constexpr double kOwnTone = 3;  // a right channel this far (dB) over the rest at the left's tone holds no other
 constexpr double kLoopDegrees = 2, kLoopDb = 0.5;  // a loopback's steps from one delay and one gain, at most
 
 double wrap(double ph) { return ph - 2 * kPi * std::floor((ph + kPi) / (2 * kPi)); }
@@ -43,24 +44,28 @@ struct SearchBlock {
     bool tone = false;
 };
 
-// The search: the left channel in blocks of a power of two samples,
-// half overlapping, each Hann-windowed; its loudest bin, and the frequency
-// there from the phase's advance since the block before (to a small part
-// of a bin), or from a parabola where that block had another tone.
+// The search: the left channel in blocks of a power of two samples, half
+// overlapping, each Hann-windowed. A block that goes on with the tone of
+// the block before is told by that tone's own share of it (one bin, at its
+// frequency); any other by its spectrum's loudest bin. Either way the tone's
+// frequency comes from its phase's advance since the block before, to a
+// small part of a bin (or from a parabola where that block had none).
 class Search {
 public:
     Search(long rate, int channels) : rate_(rate), channels_(channels) {
         while (static_cast<double>(size_) < kBlockSeconds * static_cast<double>(rate)) size_ *= 2;
         hop_ = size_ / 2;
         window_ = tones::hann_window(size_);
+        for (double w : window_) sum_w_ += w, sum_ww_ += w * w;
         ring_.assign(size_, 0.0f);
         in_.resize(size_);
     }
     void add(const float *frames, std::size_t count) {
+        const std::size_t width = static_cast<std::size_t>(channels_), mask = size_ - 1;
         for (std::size_t i = 0; i < count; ++i) {
-            ring_[at_] = frames[i * static_cast<std::size_t>(channels_)];
-            at_ = (at_ + 1) % size_;
-            if (++filled_ >= size_ && (filled_ - size_) % hop_ == 0) block();
+            ring_[at_] = frames[i * width];
+            at_ = (at_ + 1) & mask;
+            if (++filled_ >= size_ && ++since_ >= hop_) since_ = 0, block();
         }
     }
     std::size_t size() const { return size_; }
@@ -69,54 +74,78 @@ public:
     const std::vector<SearchBlock> &blocks() const { return blocks_; }
 
 private:
+    // The windowed block's amplitude at omega radians a sample.
+    std::complex<double> at(double omega) const {
+        double re = 1, im = 0, sr = 0, si = 0;
+        const double tr = std::cos(omega), ti = -std::sin(omega);
+        for (std::size_t i = 0; i < size_; ++i) {
+            sr += in_[i] * re, si += in_[i] * im;
+            const double r = re * tr - im * ti;
+            im = re * ti + im * tr, re = r;
+        }
+        return {sr, si};
+    }
+
     void block() {
-        double mean = 0, energy = 0;
+        double mean = 0, energy = 0, windowed = 0;
         for (float x : ring_) mean += x;
         mean /= static_cast<double>(size_);
+        const std::size_t mask = size_ - 1;
         for (std::size_t i = 0; i < size_; ++i) {
-            const double x = ring_[(at_ + i) % size_] - mean;
+            const double x = ring_[(at_ + i) & mask] - mean;
             in_[i] = x * window_[i];
-            energy += x * x;
+            energy += x * x, windowed += in_[i] * in_[i];
         }
-        fft_.fwd(out_, in_);
         SearchBlock b;
-        std::size_t peak = 2;
-        double total = 0;
-        const std::size_t half = size_ / 2 + 1;  // the real input's spectrum: the rest mirrors it
-        for (std::size_t k = 1; k < half; ++k) total += std::norm(out_[k]);
-        for (std::size_t k = 2; k + 2 < half; ++k)
-            if (std::norm(out_[k]) > std::norm(out_[peak])) peak = k;
-        double near = 0;
-        for (std::size_t k = peak - 2; k <= peak + 2; ++k) near += std::norm(out_[k]);
-        b.tone = std::sqrt(energy / static_cast<double>(size_)) >= kSilent && total > 0 && near >= kTonal * total;
-        if (b.tone) {
-            double bin;
-            if (!last_.empty() && last_tone_ && std::abs(static_cast<long>(peak) - static_cast<long>(last_peak_)) <= 1) {
-                // A hop is half a block: bin k advances pi k a hop.
-                const double d = wrap(std::arg(out_[peak]) - std::arg(last_[peak]) - kPi * static_cast<double>(peak));
-                bin = static_cast<double>(peak) + d / kPi;
-            } else {
+        const bool loud = std::sqrt(energy / static_cast<double>(size_)) >= kSilent;
+        // The tone of the block before, where it holds on.
+        if (loud && last_tone_) {
+            const std::complex<double> z = at(omega_);
+            const double share = 2 * std::norm(z) * sum_ww_ / (sum_w_ * sum_w_ * windowed);
+            if (share >= kTonal) {
+                const double d = wrap(std::arg(z) - std::arg(last_z_) - omega_ * static_cast<double>(hop_));
+                b.tone = true;
+                b.hz = (omega_ + d / static_cast<double>(hop_)) * static_cast<double>(rate_) / (2 * kPi);
+                last_z_ = z;
+                blocks_.push_back(b);
+                return;
+            }
+        }
+        if (loud) {
+            fft_.fwd(out_, in_);
+            const std::size_t half = size_ / 2 + 1;  // the real input's spectrum: the rest mirrors it
+            std::size_t peak = 2;
+            double total = 0;
+            for (std::size_t k = 1; k < half; ++k) total += std::norm(out_[k]);
+            for (std::size_t k = 2; k + 2 < half; ++k)
+                if (std::norm(out_[k]) > std::norm(out_[peak])) peak = k;
+            double near = 0;
+            for (std::size_t k = peak - 2; k <= peak + 2; ++k) near += std::norm(out_[k]);
+            b.tone = total > 0 && near >= kTonal * total;
+            if (b.tone) {
                 const double l = std::log(std::norm(out_[peak - 1]) + 1e-300), m = std::log(std::norm(out_[peak]) + 1e-300),
                              r = std::log(std::norm(out_[peak + 1]) + 1e-300);
                 const double curve = l - 2 * m + r;
-                bin = static_cast<double>(peak) + (curve < 0 ? std::clamp(0.5 * (l - r) / curve, -0.5, 0.5) : 0.0);
+                b.hz = (static_cast<double>(peak) + (curve < 0 ? std::clamp(0.5 * (l - r) / curve, -0.5, 0.5) : 0.0)) * bin_hz();
             }
-            b.hz = bin * bin_hz();
         }
-        last_tone_ = b.tone, last_peak_ = peak;
-        last_.swap(out_);
+        // The tone measured at its own frequency, for the next block.
+        last_tone_ = b.tone;
+        if (b.tone) omega_ = 2 * kPi * b.hz / static_cast<double>(rate_), last_z_ = at(omega_);
         blocks_.push_back(b);
     }
 
     long rate_;
     int channels_;
-    std::size_t size_ = 1024, hop_ = 512, at_ = 0, filled_ = 0;
+    std::size_t size_ = 1024, hop_ = 512, at_ = 0, filled_ = 0, since_ = 0;
     std::vector<double> window_, in_;
+    double sum_w_ = 0, sum_ww_ = 0;
     std::vector<float> ring_;
     Eigen::FFT<double> fft_;
-    std::vector<std::complex<double>> out_, last_;
+    std::vector<std::complex<double>> out_;
     bool last_tone_ = false;
-    std::size_t last_peak_ = 0;
+    double omega_ = 0;
+    std::complex<double> last_z_;
     std::vector<SearchBlock> blocks_;
 };
 
@@ -191,24 +220,25 @@ tones::Measure measured_frames(const std::vector<float> &st, int length, double 
 // leaves. (The stretch's mean is no constant to take off first: a part
 // period of the tone moves it.)
 double tone_to_rest(const std::vector<float> &st, double omega) {
-    Eigen::Matrix3d m = Eigen::Matrix3d::Zero();
-    Eigen::Vector3d v = Eigen::Vector3d::Zero();
-    double yy = 0, re = 1, im = 0;
+    // The normal equations' sums for cos, sin and 1, and y's own.
+    double cc = 0, ss = 0, cs = 0, c1 = 0, s1 = 0, yc = 0, ys = 0, y1 = 0, yy = 0;
+    double re = 1, im = 0;
     const double tr = std::cos(omega), ti = std::sin(omega);
-    for (std::size_t n = 0; n < st.size() / 2; ++n) {
-        const double y = st[2 * n + 1];
-        const Eigen::Vector3d x(re, im, 1);
-        m.noalias() += x * x.transpose();
-        v += y * x;
-        yy += y * y;
+    const std::size_t n = st.size() / 2;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double y = st[2 * i + 1];
+        cc += re * re, ss += im * im, cs += re * im, c1 += re, s1 += im;
+        yc += y * re, ys += y * im, y1 += y, yy += y * y;
         const double r = re * tr - im * ti;
         im = re * ti + im * tr, re = r;
-        if ((n & 1023) == 1023) {  // its length kept at 1
+        if ((i & 1023) == 1023) {  // its length kept at 1
             const double k = 1 / std::hypot(re, im);
             re *= k, im *= k;
         }
     }
-    const Eigen::Vector3d fit = m.ldlt().solve(v);
+    Eigen::Matrix3d m;
+    m << cc, cs, c1, cs, ss, s1, c1, s1, static_cast<double>(n);
+    const Eigen::Vector3d v(yc, ys, y1), fit = m.ldlt().solve(v);
     const double constant = fit(2) * v(2), tone = fit(0) * v(0) + fit(1) * v(1), rest = yy - constant - tone;
     if (!(tone > 0)) return -kMostSnr;
     return rest <= tone * std::pow(10.0, -kMostSnr / 10) ? kMostSnr : 10 * std::log10(tone / rest);
@@ -227,10 +257,11 @@ Measured measure_step(const std::vector<float> &st, long rate, double hz) {
     const int len = std::max(4, static_cast<int>(length) / 2 * 2);
     double omega = 2 * kPi * hz / static_cast<double>(rate);
     std::vector<tones::Frame> f;
-    for (int pass = 0; pass < 2; ++pass) {
+    {
         const tones::Measure m = measured_frames(st, len, omega, mean);
         f = m.frames();
-        // The left tone's mean advance a hop.
+        // The left tone's mean advance a hop refines its frequency. (Y/X needs
+        // no second measure at it: both channels are taken at the same one.)
         std::complex<double> steps = 0;
         for (std::size_t k = 1; k < f.size(); ++k) steps += f[k].z[0] * std::conj(f[k - 1].z[0]);
         if (std::abs(steps) > 0) omega += std::arg(steps) / m.hop();
@@ -257,7 +288,7 @@ Measured measure_step(const std::vector<float> &st, long rate, double hz) {
 double other_right_tone(const std::vector<float> &st, long rate, double hz) {
     const std::size_t n = st.size() / 2;
     std::size_t size = 1024;
-    while (size * 2 <= n && static_cast<double>(size) < 0.2 * static_cast<double>(rate)) size *= 2;
+    while (size * 2 <= n && static_cast<double>(size) < kBlockSeconds * static_cast<double>(rate)) size *= 2;
     if (size > n) return 0;
     const std::vector<double> w = tones::hann_window(size);
     std::vector<double> in(size);
@@ -271,7 +302,7 @@ double other_right_tone(const std::vector<float> &st, long rate, double hz) {
         in[i] = y * w[i], energy += y * y;
     }
     if (std::sqrt(energy / static_cast<double>(size)) < kSilent) return 0;
-    Eigen::FFT<double> fft;
+    static Eigen::FFT<double> fft;  // keeps its plans from one step to the next
     std::vector<std::complex<double>> out;
     fft.fwd(out, in);
     std::size_t peak = 2;
@@ -417,7 +448,8 @@ Bode read(long rate, int channels, const Take &take) {
     auto finish = [&](std::size_t i) {
         const Run &r = runs[i];
         const Measured m = measure_step(st, rate, r.hz);
-        const double right = other_right_tone(st, rate, m.hz);
+        // A right channel mostly the left's tone holds no other.
+        const double right = m.snr_db < kOwnTone ? other_right_tone(st, rate, m.hz) : 0;
         if (right > 0 && !other) {
             other = true;
             b.left_hz = m.hz, b.right_hz = right;
@@ -428,11 +460,17 @@ Bode read(long rate, int channels, const Take &take) {
     };
     const bool played = take([&](const float *frames, std::size_t count) {
         const std::size_t width = static_cast<std::size_t>(channels);
-        for (std::size_t i = 0; i < count && next < stretches.size(); ++i, ++at) {
-            if (at < stretches[next].from) continue;
-            st.push_back(frames[i * width]), st.push_back(frames[i * width + 1]);
-            if (at + 1 == stretches[next].to) finish(next++);
+        const long long end = at + static_cast<long long>(count);
+        while (next < stretches.size() && stretches[next].from < end) {
+            const long long from = std::max(at, stretches[next].from), to = std::min(end, stretches[next].to);
+            for (long long i = from; i < to; ++i) {
+                const float *f = frames + static_cast<std::size_t>(i - at) * width;
+                st.push_back(f[0]), st.push_back(f[1]);
+            }
+            if (to < stretches[next].to) break;
+            finish(next++);
         }
+        at = end;
     });
     if (!played) {
         b.why = NoBode::Unread;
