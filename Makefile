@@ -133,3 +133,12 @@ pictures:
 	./$(BUILD)/lissajous-snapshot -a 9 -b 10 -p 0 -o docs/gallery-9-10-0.png
 	./$(BUILD)/lissajous-snapshot --animate --icon --from 3,2,0 -p 360 -o docs/sweep.gif
 	./$(BUILD)/lissajous-snapshot --plate -o docs/plate.png
+	@# The Bode plot: the sweep through an RC low-pass (fc 1 kHz, bilinear at 768 kHz) and a
+	@# card whose right input is a sample late and 0.5 dB weaker, read with its loopback.
+	@scripts/install-deps run ffmpeg
+	./$(BUILD)/lissajous-snapshot --sweep 100:10000:21 -o $(BUILD)/sweep.wav
+	ffmpeg -v error -y -i $(BUILD)/sweep.wav -af "aresample=768000,biquad=b0=0.0040739731:b1=0.0040739731:b2=0:a0=1:a1=-0.9918520538:a2=0:c=FR,aresample=48000,$(CARD)" -c:a pcm_s16le $(BUILD)/take.wav
+	ffmpeg -v error -y -i $(BUILD)/sweep.wav -af "$(CARD)" -c:a pcm_s16le $(BUILD)/loop.wav
+	./$(BUILD)/lissajous-snapshot --bode $(BUILD)/take.wav --loopback $(BUILD)/loop.wav -o docs/bode.png
+
+CARD = pan=stereo|c0=c0|c1=0.944061*c1,adelay=0|1S

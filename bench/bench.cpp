@@ -6,7 +6,8 @@
 //  2b. a 361-frame phase sweep as an animated GIF against gnuplot's gif animate
 //  2c. the frame as SVG and PDF against gnuplot's svg and pdfcairo terminals,
 //      and the plate of 25 figures against its 25 icons
-//  3. a 10 s WAV of a state against sox's two sines, the sweep as WAV, and --listen
+//  3. a 10 s WAV of a state against sox's two sines, the sweep as WAV, --listen,
+//     and --bode of a stepped sine against --listen of as long a take
 //  4. the sweep as MP4 against the ffmpeg command, and each video's memory by scale
 //  5. under Xvfb: key press to new frame, start-up to first frame, CPU while
 //     waiting for a key, and peak memory, against the least SDL2 program and
@@ -371,6 +372,21 @@ void sounds(const std::string &bin_dir, const std::string &scratch, double sweep
     std::remove(second.c_str());
     row(t, "| `--listen` of a minute's WAV, whole process | %.1f ms, %.1f MB | a second's: %.1f MB | | < 500 ms, the same memory |\n",
         median(listen_minute), listen_mb_60, listen_mb_1);
+
+    // --bode of the default sweep (10.5 s) against --listen of 10.5 s of 1:1, alternating.
+    const std::string sweep = wav + ".sweep.wav", one = wav + ".one.wav";
+    run_ms({bin_dir + "/lissajous-snapshot", "--sweep", "100:10000:21", "-o", sweep});
+    run_ms({bin_dir + "/lissajous-snapshot", "-a", "1", "-b", "1", "-p", "45", "--seconds", "10.5", "-o", one});
+    std::vector<double> bode_ms, one_ms;
+    for (int i = 0; i < 11; ++i) {
+        bode_ms.push_back(run_ms({bin_dir + "/lissajous-snapshot", "--bode", sweep}));
+        one_ms.push_back(run_ms({bin_dir + "/lissajous-snapshot", "--listen", one}));
+    }
+    const double bode_mb = peak_mb(bin_dir, {"--bode", sweep});
+    std::remove(sweep.c_str());
+    std::remove(one.c_str());
+    row(t, "| `--bode` of the 21-step sweep (10.5 s), whole process | %.1f ms, %.1f MB | `--listen` of 10.5 s of 1:1: %.1f ms | %.2f | ≤ 1.5 |\n",
+        median(bode_ms), bode_mb, median(one_ms), median(bode_ms) / median(one_ms));
 }
 
 // 4. Video: the sweep as MP4 against the ffmpeg command making the same MP4
