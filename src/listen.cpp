@@ -20,6 +20,8 @@ using tones::Measure;
 using tones::t975;
 
 constexpr double kSurveySeconds = 0.15;  // the survey's blocks: at least this long
+constexpr double kLowSurveySeconds = 2.5;  // and for a tone in their first bins: five periods of the lowest
+constexpr double kLowestHz = 2;            // the lowest tone read
 constexpr double kSilent = 1e-4;        // a loudest block's RMS below this (-80 dBFS) is silence
 constexpr double kLoud = 1e-3;          // a frame's tone within 30 dB of its loudest frame's sounds
 constexpr double kToneShare = 0.3;      // less of the sounding frames' energy at the tone than this is noise
@@ -96,7 +98,7 @@ std::string comma(double v, int decimals, bool sign) {
     const long long whole = std::llround(std::fabs(v) * static_cast<double>(scale));
     std::string digits = std::to_string(whole % scale);
     while (static_cast<int>(digits.size()) < decimals) digits.insert(0, "0");
-    const std::string front = v < 0 && whole ? "-" : sign ? "+" : "";
+    const std::string front = v < 0 && whole ? "\u2212" : sign ? "+" : "";  // the true minus sign, as everywhere in the readings
     return front + std::to_string(whole / scale) + "," + digits;
 }
 
@@ -107,8 +109,8 @@ std::string comma(double v, int decimals, bool sign) {
 // those out, and the cost of the spectra does not grow with the take.
 class Survey {
 public:
-    Survey(long rate, int channels) : rate_(rate), channels_(channels) {
-        while (static_cast<double>(size_) < kSurveySeconds * static_cast<double>(rate)) size_ *= 2;
+    Survey(long rate, int channels, double seconds) : rate_(rate), channels_(channels) {
+        while (static_cast<double>(size_) < seconds * static_cast<double>(rate)) size_ *= 2;
         for (auto &b : block_) b.resize(size_);
     }
     void add(const float *frames, std::size_t count) {
@@ -146,6 +148,15 @@ public:
     long long total() const { return total_; }
     double mean(int c) const { return total_ ? sum_[c] / static_cast<double>(total_) : 0; }
     double loudest(int c) const { return kept_[c].empty() ? 0 : kept_[c].front().rms; }
+    // Whether the spectrum's strongest bin is among its first four: a tone
+    // too low for these blocks to tell.
+    bool low_peak(int c) const {
+        const std::vector<double> &p = power_[c];
+        std::size_t peak = 1;
+        for (std::size_t k = 1; k < p.size(); ++k)
+            if (p[k] > p[peak]) peak = k;
+        return peak <= 3;
+    }
     // The strongest frequency above the lowest two bins, refined by a
     // parabola through the logarithms of it and its neighbours.
     double peak_hz(int c) const {
@@ -330,6 +341,13 @@ void nearest_ratios(double left_hz, double right_hz, Reading &r) {
     r.next_cents = next;
 }
 
+// The survey played through the take and finished; false if the take could not be played.
+bool surveyed(Survey &survey, const Take &take) {
+    if (!take([&survey](const float *frames, std::size_t count) { survey.add(frames, count); })) return false;
+    survey.finish();
+    return true;
+}
+
 }  // namespace
 
 Reading listen(long rate, int channels, const Take &take, bool newest, const Card *card) {
@@ -338,12 +356,12 @@ Reading listen(long rate, int channels, const Take &take, bool newest, const Car
         r.why = NoReading::OneChannel;
         return r;
     }
-    Survey survey(rate, channels);
-    if (!take([&survey](const float *frames, std::size_t count) { survey.add(frames, count); })) {
+    Survey survey(rate, channels, kSurveySeconds);
+    if (!surveyed(survey, take) || ((survey.low_peak(0) || survey.low_peak(1)) &&
+                                    !surveyed(survey = Survey(rate, channels, kLowSurveySeconds), take))) {
         r.why = NoReading::Unread;
         return r;
     }
-    survey.finish();
     const long long total = survey.total();
     if (total < rate / 20 || total < 8) {
         r.why = NoReading::TooShort;
@@ -391,6 +409,10 @@ Reading listen(long rate, int channels, const Take &take, bool newest, const Car
     for (int c = 0; c < 2; ++c) hz[c] = (omega[c] + lines.slope[c]) * static_cast<double>(rate) / (2 * kPi);
     r.left_hz = hz[0];
     r.right_hz = hz[1];
+    if (std::min(hz[0], hz[1]) < kLowestHz * 0.995) {  // 2 Hz itself, read a hair below, is read
+        r.why = NoReading::TooLow;
+        return r;
+    }
     nearest_ratios(hz[0], hz[1], r);
     const double ratio = hz[0] / hz[1];
     if (std::fabs(r.cents) > kMaxCents && (ratio > 10 || ratio < 0.1)) {
@@ -465,8 +487,7 @@ std::string lab_text(const Reading &r, bool polish) {
     // A value with the true minus sign, and its own sign when signed and not zero.
     auto value = [polish](double v, int decimals, bool sign) {
         std::string t = comma(v, decimals, false);
-        if (t[0] == '-') t = "\u2212" + t.substr(1);
-        else if (sign && t.find_first_not_of("0,") != std::string::npos) t = "+" + t;
+        if (sign && t.rfind("\u2212", 0) != 0 && t.find_first_not_of("0,") != std::string::npos) t = "+" + t;
         if (!polish) std::replace(t.begin(), t.end(), ',', '.');
         return t;
     };
@@ -514,6 +535,11 @@ std::string no_reading_text(const Reading &r, bool polish) {
             return polish ? "za krótko: potrzeba co najmniej 50 ms i dwóch okresów niższego tonu"
                           : "too short: at least 50 ms and two periods of the lower tone are needed";
         case NoReading::Unread: return polish ? "nie da się odczytać dźwięku" : "the sound cannot be read";
+        case NoReading::TooLow:
+            return polish ? "ton poniżej 2 Hz (" + number(std::min(r.left_hz, r.right_hz), false) +
+                                " Hz): odczyt przyjmuje tony od 2 Hz"
+                          : "a tone below 2 Hz (" + number(std::min(r.left_hz, r.right_hz), false) +
+                                " Hz): the reading takes tones from 2 Hz";
         case NoReading::OutsideCard:
             return polish ? "ton " + number(r.left_hz, false) + " Hz leży poza częstotliwościami pętli karty"
                           : "the tone, " + number(r.left_hz, false) + " Hz, lies beyond the loopback's frequencies";

@@ -41,6 +41,7 @@ enum class NoReading {
     TooShort,
     Unread,          // the take could not be played through
     OutsideCard,     // 1:1 at a frequency the card's loopback does not reach
+    TooLow,          // a tone below 2 Hz
 };
 
 struct Reading {

@@ -317,10 +317,10 @@ TEST(Listen, PairsWithNoClearRatio) {
         const char *or_english = nullptr;
     } cases[] = {
         // (as far from both: either may come first)
-        {300, 300 * std::sqrt(2.0), NoReading::NoRatio, "no whole-number ratio: 7:5 is -17.5 cents away and 10:7 +17.5 cents",
-         "no whole-number ratio: 10:7 is +17.5 cents away and 7:5 -17.5 cents"},
-        {300 * std::pow(up, 50), 200, NoReading::NoRatio, "no whole-number ratio: 3:2 is +50.0 cents away and 8:5 -61.7 cents"},
-        {300 * std::pow(up, 50.5), 200, NoReading::NoRatio, "no whole-number ratio: 3:2 is +50.5 cents away and 8:5 -61.2 cents"},
+        {300, 300 * std::sqrt(2.0), NoReading::NoRatio, "no whole-number ratio: 7:5 is −17.5 cents away and 10:7 +17.5 cents",
+         "no whole-number ratio: 10:7 is +17.5 cents away and 7:5 −17.5 cents"},
+        {300 * std::pow(up, 50), 200, NoReading::NoRatio, "no whole-number ratio: 3:2 is +50.0 cents away and 8:5 −61.7 cents"},
+        {300 * std::pow(up, 50.5), 200, NoReading::NoRatio, "no whole-number ratio: 3:2 is +50.5 cents away and 8:5 −61.2 cents"},
         {1130, 100, NoReading::RatioBeyondTen,
          "the frequencies' ratio, 11.3 : 1, is beyond 10 : 1; 10:1 is +211.6 cents away and 9:1 +394.0 cents"},
         {250 * std::pow(up, 30), 150, NoReading::None, "a = 5, b = 3, fi_st = 0; 5:3 major sixth; phase 0.0° ± 0.00°; y/x 0.0 dB; detuned +30.0 cents; turns every"},
@@ -334,7 +334,7 @@ TEST(Listen, PairsWithNoClearRatio) {
     }
     // In Polish, with decimal commas.
     const Reading r = read_all(make(Pair{300 * std::pow(up, 50), 200, 0, 0}, rate, 2), rate);
-    EXPECT_EQ(no_reading_text(r, true), "brak stosunku liczb całkowitych: 3:2 jest o +50,0 centa, a 8:5 o -61,7 centa");
+    EXPECT_EQ(no_reading_text(r, true), "brak stosunku liczb całkowitych: 3:2 jest o +50,0 centa, a 8:5 o −61,7 centa");
 }
 
 TEST(Listen, NoReadingWithTheReason) {
@@ -484,8 +484,34 @@ TEST(Listen, TheDetunedReadingInWords) {
     r.a = 2, r.b = 5, r.fi_st = 12, r.cents = -0.05, r.turn_seconds = 0;
     EXPECT_EQ(reading_text(r), "a = 2, b = 5, fi_st = 12; 5:2 tercja wielka + oktawa");
     r.cents = -12.345, r.turn_seconds = 1.234;
-    EXPECT_EQ(reading_text(r), "a = 2, b = 5, fi_st = 12; 5:2 tercja wielka + oktawa; odstrojenie -12,3 centa; obrót co 1,23 s");
-    EXPECT_EQ(reading_text(r, false), "a = 2, b = 5, fi_st = 12; 5:2 major third + octave; detuned -12.3 cents; turns every 1.23 s");
+    EXPECT_EQ(reading_text(r), "a = 2, b = 5, fi_st = 12; 5:2 tercja wielka + oktawa; odstrojenie −12,3 centa; obrót co 1,23 s");
+    EXPECT_EQ(reading_text(r, false), "a = 2, b = 5, fi_st = 12; 5:2 major third + octave; detuned −12.3 cents; turns every 1.23 s");
+}
+
+}  // namespace
+
+namespace {
+
+// Tones down to 2 Hz read, where the survey's blocks of 0.15 s hold less
+// than a period: a second survey with blocks of 2.5 s finds them. Below, the
+// refusal says so, rather than "no tone".
+TEST(Listen, LowTonesDownTo2Hz) {
+    const struct {
+        double fl, fr, seconds;
+        int a, b;
+    } cases[] = {{7.5, 5, 4, 3, 2}, {3, 2, 6, 3, 2}, {2, 2, 5, 1, 1}, {9, 4, 4, 9, 4}};
+    for (const auto &c : cases) {
+        const Reading r = read_all(make(Pair{c.fl, c.fr, 0.3, 0}, 48000, c.seconds), 48000);
+        ASSERT_TRUE(r.ok()) << c.fl << " : " << c.fr << ": " << no_reading_text(r, false);
+        EXPECT_EQ(r.a, c.a) << c.fl;
+        EXPECT_EQ(r.b, c.b) << c.fl;
+        EXPECT_NEAR(r.left_hz, c.fl, c.fl * 1e-4);
+        EXPECT_LT(off_curve(r.a, r.b, 0.3 * 180 / kPi, r.phi), 0.1) << c.fl;
+    }
+    const Reading low = read_all(make(Pair{1.5, 1, 0, 0}, 48000, 8), 48000);
+    EXPECT_EQ(low.why, NoReading::TooLow);
+    EXPECT_EQ(no_reading_text(low, true), "ton poniżej 2 Hz (1,0 Hz): odczyt przyjmuje tony od 2 Hz");
+    EXPECT_EQ(no_reading_text(low, false), "a tone below 2 Hz (1.0 Hz): the reading takes tones from 2 Hz");
 }
 
 }  // namespace

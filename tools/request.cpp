@@ -180,10 +180,23 @@ std::vector<std::string> items(const char *opt, const char *text, const char *fo
     }
 }
 
+// A plate holds at most this many rows and columns: a whole table of
+// figures fits, and its picture stays within what a PNG reader takes.
+constexpr std::size_t kMostPlateCells = 20;
+
+// The items of --ratios or --phases, at most kMostPlateCells of them.
+std::vector<std::string> plate_items(const char *opt, const char *text, const char *form, const char *what) {
+    std::vector<std::string> list = items(opt, text, form);
+    if (list.size() > kMostPlateCells)
+        usage_error(std::string("option ") + opt + " takes at most 20 " + what + " (a plate of at most 20 x 20 cells), not " +
+                    std::to_string(list.size()));
+    return list;
+}
+
 // A:B,A:B... for --ratios: the program's own a and b, in that order.
 std::vector<std::pair<int, int>> parse_ratios(const char *text) {
     std::vector<std::pair<int, int>> out;
-    for (const std::string &item : items("--ratios", text, "A:B,A:B... (such as 1:1,3:2)")) {
+    for (const std::string &item : plate_items("--ratios", text, "A:B,A:B... (such as 1:1,3:2)", "ratios")) {
         const std::size_t colon = item.find(':');
         if (colon == std::string::npos || item.find(':', colon + 1) != std::string::npos)
             usage_error("option --ratios takes A:B,A:B... (such as 1:1,3:2), not '" + std::string(text) + "'");
@@ -196,7 +209,7 @@ std::vector<std::pair<int, int>> parse_ratios(const char *text) {
 // DEGREES,DEGREES... for --phases.
 std::vector<int> parse_phases(const char *text) {
     std::vector<int> out;
-    for (const std::string &item : items("--phases", text, "DEGREES,DEGREES... (such as 0,90)"))
+    for (const std::string &item : plate_items("--phases", text, "DEGREES,DEGREES... (such as 0,90)", "phases"))
         out.push_back(static_cast<int>(parse_long("--phases", item.c_str(), kLowest.fi_st, kHighest.fi_st)));
     return out;
 }

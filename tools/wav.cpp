@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -105,15 +107,36 @@ bool available(std::string *why) {
 
 namespace {
 
-// Why a file cannot be opened, in Polish where the reason is a common one.
+// Why a file cannot be opened or read: in Polish the common reasons in
+// words, any other with the system's own in brackets.
 std::string open_error(int err, bool polish) {
     if (polish) switch (err) {
             case ENOENT: return "nie ma takiego pliku";
             case EACCES: return "brak uprawnień do odczytu";
             case EISDIR: return "to jest katalog";
-            default: break;
+            default: return std::string("błąd wejścia (") + std::strerror(err) + ")";
         }
     return std::strerror(err);
+}
+
+// A sample a take cannot hold: not a number, infinite, or past +60 dB of
+// full scale (a float file's samples may pass 1 a little, never by that).
+constexpr float kMostSample = 1000;
+
+// Why a block holds such a sample, with the frame it is in; empty if none.
+std::string bad_sample(const float *s, std::size_t n, long long first_frame, int channels, bool polish) {
+    for (std::size_t i = 0; i < n; ++i) {
+        if (std::isfinite(s[i]) && std::fabs(s[i]) <= kMostSample) continue;
+        const std::string frame = std::to_string(first_frame + static_cast<long long>(i) / channels);
+        if (!std::isfinite(s[i]))
+            return polish ? "próbka, która nie jest liczbą skończoną, w klatce " + frame
+                          : "a sample that is not a finite number, in frame " + frame;
+        char v[32];
+        std::snprintf(v, sizeof v, "%g", static_cast<double>(s[i]));
+        return polish ? std::string("próbka ") + v + " poza zakresem \u00b11000, w klatce " + frame
+                      : std::string("a sample of ") + v + ", beyond \u00b11000, in frame " + frame;
+    }
+    return "";
 }
 
 // What from holds, copied to a temporary file with no name, at its start;
@@ -208,12 +231,20 @@ bool SoundFile::open(const char *path, bool polish, std::string *why) {
     SNDFILE *f = sf.sf_open_fd(fd_, SFM_READ, &info, SF_FALSE);
     if (!f) {
         *why = polish ? std::string("to nie jest plik dźwiękowy, który da się odczytać (") + sf.sf_strerror(nullptr) + ")"
-                      : std::string("not a sound file that can be read: ") + sf.sf_strerror(nullptr);
+                      : std::string("not a sound file that can be read (") + sf.sf_strerror(nullptr) + ")";
         return false;
     }
     sf.sf_close(f);
     rate_ = info.samplerate;
     channels_ = info.channels;
+    // A rate from the file's header sizes what reads it: past the highest
+    // a sound card records, it is refused before anything is allocated.
+    if (rate_ < kLeastReadRate || rate_ > kMostReadRate) {
+        const std::string r = std::to_string(rate_);
+        *why = polish ? "częstotliwość próbkowania " + r + " Hz leży poza zakresem odczytu (od 1000 do 768000 Hz)"
+                      : "the sample rate, " + r + " Hz, is beyond what is read (1000 to 768000 Hz)";
+        return false;
+    }
     return true;
 }
 
@@ -229,9 +260,17 @@ bool SoundFile::play(const std::function<void(const float *frames, std::size_t c
     constexpr sf_count_t kBlock = 4096;
     std::vector<float> frames(static_cast<std::size_t>(kBlock * info.channels));
     sf_count_t got;
-    while ((got = sf.sf_readf_float(f, frames.data(), kBlock)) > 0) block(frames.data(), static_cast<std::size_t>(got));
-    const bool read = sf.sf_error(f) == SF_ERR_NO_ERROR;
-    if (!read) *why = (polish_ ? "błąd odczytu (" : "cannot be read: ") + std::string(sf.sf_strerror(f)) + (polish_ ? ")" : "");
+    long long at = 0;
+    std::string bad;
+    while (bad.empty() && (got = sf.sf_readf_float(f, frames.data(), kBlock)) > 0) {
+        const std::size_t n = static_cast<std::size_t>(got);
+        bad = bad_sample(frames.data(), n * static_cast<std::size_t>(info.channels), at, info.channels, polish_);
+        if (bad.empty()) block(frames.data(), n);
+        at += got;
+    }
+    const bool read = bad.empty() && sf.sf_error(f) == SF_ERR_NO_ERROR;
+    if (!bad.empty()) *why = bad;
+    else if (!read) *why = (polish_ ? "błąd odczytu (" : "cannot be read (") + std::string(sf.sf_strerror(f)) + ")";
     sf.sf_close(f);
     return read;
 }

@@ -18,7 +18,8 @@ typedef struct sf_private_tag SNDFILE;
 
 namespace wav {
 
-constexpr long kMinRate = 8000, kMaxRate = 192000;
+constexpr long kMinRate = 8000, kMaxRate = 192000;       // what is written
+constexpr long kLeastReadRate = 1000, kMostReadRate = 768000;  // what is read
 constexpr double kMaxSeconds = 600;
 
 // Whether libsndfile can be loaded; if not, why.
