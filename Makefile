@@ -15,7 +15,7 @@ ifneq ($(SOURCE_DATE_EPOCH),)
 export SOURCE_DATE_EPOCH
 endif
 
-.PHONY: all run test check clean pictures bench fuzz-build fuzz-corpus package package-files web web-files
+.PHONY: all run test check clean pictures pictures-files bench fuzz-build fuzz-corpus package package-files web web-files
 
 all: run
 
@@ -121,24 +121,30 @@ bench:
 clean:
 	rm -rf $(BUILD) $(TEST_BUILD) $(TEST_BUILD)-asan $(TEST_BUILD)-fuzz build-bench build-package build-package-win build-web dist web/node_modules
 
-# The README's pictures, drawn by the snapshot tool.
+# The README's pictures, drawn by the snapshot tool. pictures-files draws
+# them with a built tool (SNAPSHOT) into PICTURES, as the pictures test does.
 pictures:
-	@scripts/install-deps run
+	@scripts/install-deps run ffmpeg
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS) --target lissajous-snapshot
-	./$(BUILD)/lissajous-snapshot -o docs/lissajous.png
-	./$(BUILD)/lissajous-snapshot -a 1 -b 1 -p 90 -o docs/gallery-1-1-90.png
-	./$(BUILD)/lissajous-snapshot -a 3 -b 2 -p 90 -o docs/gallery-3-2-90.png
-	./$(BUILD)/lissajous-snapshot -a 5 -b 4 -p 45 -o docs/gallery-5-4-45.png
-	./$(BUILD)/lissajous-snapshot -a 9 -b 10 -p 0 -o docs/gallery-9-10-0.png
-	./$(BUILD)/lissajous-snapshot --animate --icon --from 3,2,0 -p 360 -o docs/sweep.gif
-	./$(BUILD)/lissajous-snapshot --plate -o docs/plate.png
-	@# The Bode plot: the sweep through an RC low-pass (fc 1 kHz, bilinear at 768 kHz) and a
-	@# card whose right input is a sample late and 0.5 dB weaker, read with its loopback.
-	@scripts/install-deps run ffmpeg
-	./$(BUILD)/lissajous-snapshot --sweep 100:10000:21 -o $(BUILD)/sweep.wav
-	ffmpeg -v error -y -i $(BUILD)/sweep.wav -af "aresample=768000,biquad=b0=0.0040739731:b1=0.0040739731:b2=0:a0=1:a1=-0.9918520538:a2=0:c=FR,aresample=48000,$(CARD)" -c:a pcm_s16le $(BUILD)/take.wav
-	ffmpeg -v error -y -i $(BUILD)/sweep.wav -af "$(CARD)" -c:a pcm_s16le $(BUILD)/loop.wav
-	./$(BUILD)/lissajous-snapshot --bode $(BUILD)/take.wav --loopback $(BUILD)/loop.wav -o docs/bode.png
+	@$(MAKE) --no-print-directory pictures-files
 
+SNAPSHOT ?= ./$(BUILD)/lissajous-snapshot
+PICTURES ?= docs
+# The card of the Bode plot's run: its right input a sample late and 0.5 dB weaker.
 CARD = pan=stereo|c0=c0|c1=0.944061*c1,adelay=0|1S
+pictures-files:
+	$(SNAPSHOT) -o $(PICTURES)/lissajous.png
+	$(SNAPSHOT) -a 1 -b 1 -p 90 -o $(PICTURES)/gallery-1-1-90.png
+	$(SNAPSHOT) -a 3 -b 2 -p 90 -o $(PICTURES)/gallery-3-2-90.png
+	$(SNAPSHOT) -a 5 -b 4 -p 45 -o $(PICTURES)/gallery-5-4-45.png
+	$(SNAPSHOT) -a 9 -b 10 -p 0 -o $(PICTURES)/gallery-9-10-0.png
+	$(SNAPSHOT) --animate --icon --from 3,2,0 -p 360 -o $(PICTURES)/sweep.gif
+	$(SNAPSHOT) --plate -o $(PICTURES)/plate.png
+	@# The Bode plot: the sweep through an RC low-pass (fc 1 kHz, bilinear at 768 kHz)
+	@# and the card, read with the card's loopback.
+	@tmp=$$(mktemp -d) && trap 'rm -rf "$$tmp"' EXIT && \
+	  $(SNAPSHOT) --sweep 100:10000:21 -o $$tmp/sweep.wav && \
+	  ffmpeg -v error -y -i $$tmp/sweep.wav -af "aresample=768000,biquad=b0=0.0040739731:b1=0.0040739731:b2=0:a0=1:a1=-0.9918520538:a2=0:c=FR,aresample=48000,$(CARD)" -c:a pcm_s16le $$tmp/take.wav && \
+	  ffmpeg -v error -y -i $$tmp/sweep.wav -af "$(CARD)" -c:a pcm_s16le $$tmp/loop.wav && \
+	  $(SNAPSHOT) --bode $$tmp/take.wav --loopback $$tmp/loop.wav -o $(PICTURES)/bode.png

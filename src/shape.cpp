@@ -121,9 +121,9 @@ std::string times(int n, bool polish) {
 // side on its own where they differ.
 std::string touches(int one, int other, const char *pl_both, const char *pl_one, const char *pl_other,
                     const char *en_both, const char *en_one, const char *en_other, bool polish) {
-    if (one == other)  // "once each", "2 times each"
-        return polish ? std::string(pl_both) + " po " + times(one, true)
-                      : std::string(en_both) + " " + (one == 1 ? "once" : std::to_string(one) + " times") + " each";
+    if (one == other)  // "po 1 razie", "po 3 razy"; "once each", "twice each", "3 times each"
+        return polish ? std::string(pl_both) + " po " + (one == 1 ? "1 razie" : times(one, true))
+                      : std::string(en_both) + " " + times(one, false) + " each";
     return polish ? std::string(pl_one) + " " + times(one, true) + ", " + pl_other + " " + times(other, true)
                   : std::string(en_one) + " " + times(one, false) + ", " + en_other + " " + times(other, false);
 }

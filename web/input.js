@@ -8,7 +8,7 @@ var canvas = page.canvas;
 // channels, nothing done to them), and while it listens the canvas is an
 // XY scope of it, left x and right y, each channel's DC and gain taken
 // off so the trace fills the curve's square, fading over about 0.3 s as a
-// scope's phosphor does; the status names the reading twice a second, by
+// scope's phosphor does; the status names the reading four times a second, by
 // the program's own reading (src/listen.cpp). Pressed again, or Escape,
 // it stops, releases the microphone and takes the program to the state
 // read last.

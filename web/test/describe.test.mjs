@@ -22,7 +22,7 @@ describe('the shape in words', () => {
     await page.focus('#screen');
     await tap(page, KEYS.Left);
     await page.waitForFunction(() => location.hash === '#a=3&b=1&p=20', { timeout: DEADLINE_MS });
-    assert.equal(await read(), 'Krzywa zamknięta: dotyka boków po 3 razy, góry i dołu po 1 raz, przecina się 2 razy; 3:1 kwinta + oktawa.');
+    assert.equal(await read(), 'Krzywa zamknięta: dotyka boków po 3 razy, góry i dołu po 1 razie, przecina się 2 razy; 3:1 kwinta + oktawa.');
     await page.click('#describe');
     assert.equal(await page.evaluate(() => document.querySelector('[role="status"]').textContent), await read());
     // Shown where the state stands, until the state changes; in English too.
