@@ -182,6 +182,25 @@ TEST(Video, ScaleIconPaperAndKeys) {
                    "stream=nb_read_frames", "-of", "csv=p=0", k}).output, "3\n");
 }
 
+// After Escape the frame that repeats the last is left out, and its sound
+// with it: in every kind the sound ends with the pictures (the lossy codecs
+// within a frame of their own of it, the MKV's FLAC to the sample).
+TEST(Video, TheSoundEndsWithThePicturesAfterEscape) {
+    Folder dir;
+    const std::string keys = dir.path + "/codes";
+    std::ofstream(keys, std::ios::binary) << "aaaa\033";
+    for (const char *ext : {"mkv", "mp4", "webm"}) {
+        const std::string out = dir.path + "/k." + ext;
+        ASSERT_EQ(run({SNAPSHOT_BIN, "--keys", "--delay", "100", "-o", out}, keys).status, 0) << ext;
+        EXPECT_EQ(run({"/usr/bin/ffprobe", "-v", "error", "-select_streams", "v", "-count_frames", "-show_entries",
+                       "stream=nb_read_frames", "-of", "csv=p=0", out}).output, "5\n") << ext;
+        const Result sound = run({"/usr/bin/ffmpeg", "-v", "error", "-i", out, "-vn", "-f", "s16le", "-ac", "2", "-ar", "48000", "-"});
+        ASSERT_EQ(sound.status, 0) << ext;
+        const double seconds = static_cast<double>(sound.output.size()) / 4 / 48000;
+        EXPECT_NEAR(seconds, 0.5, std::string(ext) == "mkv" ? 1e-9 : 0.03) << ext;
+    }
+}
+
 // Every kind is made at its largest scale, whole and as the icon, within
 // 1.5 GiB; one more is refused before anything is written.
 TEST(Video, TheLargestScaleOfEachKindAndNoMore) {

@@ -298,19 +298,24 @@ void write_video(const Request &r, const Format &f, const Codes &c, Output &out)
     const int n = static_cast<int>(r.scale);
     std::unique_ptr<video::VideoWriter> film;
     std::vector<std::uint32_t> waiting, picture;  // the frame drawn last, not yet encoded
+    State waiting_state{};                        // and the state it sounds
     FrameSound sound(video::kRate, r.delay, c.silent);
+    // The frame waiting, and then its sound, as the WAV has it: a frame and
+    // its sound go in together, so that both end together.
+    const auto encode_waiting = [&]() {
+        if (waiting.empty()) return true;
+        if (!film->frame(waiting.data())) return false;
+        return sound.sound(waiting_state, [&](const float *samples, std::size_t count) { return film->sound(samples, count); });
+    };
     const auto each_frame = [&](const bgi::Canvas &canvas) {
         if (!sound.shown()) return true;
         const bgi::Canvas shown_frame = shown(canvas, icon);
         if (!film) film = std::make_unique<video::VideoWriter>(stream, kind, shown_frame.w, shown_frame.h, n, r.delay, seekable);
-        if (!waiting.empty() && !film->frame(waiting.data())) return false;
+        if (!encode_waiting()) return false;
         video_picture(shown_frame, paper, picture);
         waiting.swap(picture);
-        // Its sound, as the WAV has it.
-        const bool ok = sound.sound(current_state(), [&](const float *samples, std::size_t count) {
-            return film->sound(samples, count);
-        });
-        return ok && film->ok();
+        waiting_state = current_state();
+        return film->ok();
     };
     const bgi::headless::Outcome end = bgi::headless::run(lissajous_main, source, each_frame);
     if (end.end == bgi::headless::End::ReadError) read_failed(out);
@@ -322,8 +327,8 @@ void write_video(const Request &r, const Format &f, const Codes &c, Output &out)
         std::exit(1);
     };
     if (end.end == bgi::headless::End::Stopped || !film) failed();
-    // After Escape the last frame repeats the one before: it is left out.
-    if (end.end != bgi::headless::End::Returned && !waiting.empty() && !film->frame(waiting.data())) failed();
+    // After Escape the last frame repeats the one before: it is left out, and its sound with it.
+    if (end.end != bgi::headless::End::Returned && !encode_waiting()) failed();
     if (!film->finish()) failed();
 }
 
