@@ -12,8 +12,6 @@
 
 namespace bode {
 
-using tones::kPi;
-
 namespace {
 
 constexpr double kBlockSeconds = 0.05;  // the search's blocks: at least this long, half overlapping

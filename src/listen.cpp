@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <numeric>
 #include <vector>
 
 #include "interval.h"
@@ -15,7 +16,6 @@ namespace {
 
 using tones::Frame;
 using tones::hann_window;
-using tones::kPi;
 using tones::Measure;
 using tones::t975;
 
@@ -44,7 +44,6 @@ double degrees_180(double d) {
     return d > 180 ? d - 360 : d;
 }
 
-int gcd(int x, int y) { return y ? gcd(y, x % y) : x; }
 
 // The phase of the program's curve that draws the curve with phase phi (in
 // degrees) for a : b: of all those that draw it (phi + 360 k / b, time
@@ -328,7 +327,7 @@ void nearest_ratios(double left_hz, double right_hz, Reading &r) {
     double best = 1e9, next = 1e9;
     for (int a = 1; a <= 10; ++a)
         for (int b = 1; b <= 10; ++b) {
-            if (gcd(a, b) != 1) continue;
+            if (std::gcd(a, b) != 1) continue;
             const double cents = 1200 * std::log2(left_hz / right_hz * b / a);
             if (std::fabs(cents) < std::fabs(best)) {
                 next = best, r.next_a = r.a, r.next_b = r.b;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "graphics.h"
+#include "pi.h"
 #include "trevin.h"
 #include "viewer.h"
 
@@ -20,13 +21,22 @@ double fi = 0.0;           // phase in radians, set by rysuj_wykres
 double fx(double t) { return A * std::sin(a * t + fi); }
 double fy(double t) { return B * std::sin(b * t); }
 
-void rysuj_wykres() {
+void curve_points(void (*point)(double x, double y, bool first, void *user), void *user) {
     const double dt = 0.01;
-    fi = fi_st * 3.141592653589793 / 180;
-    kursor(fx(0), fy(0));
-    setcolor(14);
+    point(fx(0), fy(0), true, user);
     // Just past 2*pi, so the end of the closed curve runs over its start.
-    for (double t = dt; t <= dt + 6.283185307179586; t += dt) kreska(fx(t), fy(t));
+    for (double t = dt; t <= dt + 2 * kPi; t += dt) point(fx(t), fy(t), false, user);
+}
+
+void rysuj_wykres() {
+    fi = fi_st * kPi / 180;
+    curve_points(
+        [](double x, double y, bool first, void *) {
+            if (!first) return kreska(x, y);
+            kursor(x, y);
+            setcolor(14);
+        },
+        nullptr);
 }
 
 void pisz(int x, int y, const char *label, int value, int colour) {

@@ -13,16 +13,16 @@
 #include "shape.h"
 
 #include <cmath>
+#include <numeric>
 #include <vector>
 
 #include "interval.h"
+#include "pi.h"
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kNear = 1e-7;  // two points closer than this are one place
 
-int gcd(int x, int y) { return y ? gcd(y, x % y) : x; }
 
 double wrap_2pi(double t) {
     t = std::fmod(t, 2 * kPi);
@@ -53,7 +53,7 @@ bool same_time(double t1, double t2) {
 }  // namespace
 
 Shape shape_of(int a, int b, int phase) {
-    const int g = gcd(a, b), p = a / g, q = b / g;
+    const int g = std::gcd(a, b), p = a / g, q = b / g;
     const double phi = phase * kPi / 180;
     auto at = [&](double t) { return Point{std::sin(p * t + phi), std::sin(q * t)}; };
     Shape s{};

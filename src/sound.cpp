@@ -2,19 +2,13 @@
 #include "sound.h"
 
 #include <cmath>
+#include <numeric>
+
+#include "pi.h"
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
-
-long gcd(long x, long y) {
-    while (y) {
-        const long t = x % y;
-        x = y;
-        y = t;
-    }
-    return x;
-}
+constexpr double kTwoPi = 2 * kPi;
 
 }  // namespace
 
@@ -27,12 +21,12 @@ void figure_sample_at(int a, int b, double phase, long rate, long long n, float 
     // samples do not lose precision however long the sound runs.
     const long span = whole_periods(rate);
     const double t = kTwoPi * kBaseHz * static_cast<double>(n % span) / static_cast<double>(rate);
-    *left = static_cast<float>(kLoudness * std::sin(a * t + phase * 3.141592653589793 / 180));
+    *left = static_cast<float>(kLoudness * std::sin(a * t + phase * kPi / 180));
     *right = static_cast<float>(kLoudness * std::sin(b * t));
 }
 
 long whole_periods(long rate) {
     // f0 = 100 Hz repeats every rate / 100 samples; the least whole number
     // of samples that is a whole number of those periods.
-    return rate / gcd(rate, static_cast<long>(kBaseHz));
+    return rate / std::gcd(rate, static_cast<long>(kBaseHz));
 }

@@ -10,9 +10,11 @@
 #include <cstddef>
 #include <vector>
 
+#include "pi.h"
+
 namespace tones {
 
-constexpr double kPi = 3.141592653589793;
+using ::kPi;
 
 // Student's t for a two-sided 95 % interval with nu degrees of freedom
 // (Cornish-Fisher's expansion about the normal's 1.96: within 0.1 % from 3 on).

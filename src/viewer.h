@@ -17,6 +17,9 @@ extern double fi;  // phase in radians, set by rysuj_wykres
 double fx(double t);
 double fy(double t);
 void rysuj_wykres();
+// The curve's points in world units, as rysuj_wykres draws them: the first
+// (first true), then one every 0.01 of t to just past 2 pi.
+void curve_points(void (*point)(double x, double y, bool first, void *user), void *user);
 void pisz(int x, int y, const char *label, int value, int colour);
 void opis();
 // One frame as the key loop draws it: the axes, the curve, the texts.

@@ -9,11 +9,11 @@
 #include <cstring>
 
 #include "lazy.h"
+#include "pi.h"
 
 namespace plot {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kW = 960, kH = 780;
 constexpr double kLeft = 100, kRight = kW - 40;  // the panels' sides
 constexpr double kIconsTop = 60, kMostIcon = 64, kLeastIcon = 14;

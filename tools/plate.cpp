@@ -27,7 +27,7 @@ std::string ratio_label(int a, int b) { return std::to_string(a) + ":" + std::to
 
 std::string phase_label(int phase, bool utf8) { return std::to_string(phase) + (utf8 ? "\u00b0" : "\xb0"); }
 
-std::pair<int, int> row_label_at(const Layout &l, int row, const std::string &) {
+std::pair<int, int> row_label_at(const Layout &l, int row) {
     return {kMargin, l.cell_y(row) + (kCell - kLabelSize) / 2};
 }
 

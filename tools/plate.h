@@ -35,7 +35,7 @@ std::string phase_label(int phase, bool utf8);
 
 // A label's top-left corner: a row's at the left, centred on its cells; a
 // column's above its cells, centred on them.
-std::pair<int, int> row_label_at(const Layout &l, int row, const std::string &label);
+std::pair<int, int> row_label_at(const Layout &l, int row);
 std::pair<int, int> column_label_at(const Layout &l, int col, const std::string &label);
 
 // A label in the program's glyphs at kLabelScale, its set pixels in colour

@@ -334,12 +334,6 @@ void ambiguous(const char *arg, const option *options) {
     std::exit(2);
 }
 
-std::string upper_name(const Format &f) {
-    std::string name = f.name;
-    for (char &c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return name;
-}
-
 Lab lab_format(const char *name) {
     static const struct {
         const char *name;

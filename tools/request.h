@@ -89,8 +89,6 @@ Request read_request(int argc, char **argv, const Format **format);
 // One line on standard error and status 2.
 [[noreturn]] void usage_error(const std::string &msg);
 
-// "PNG", "SVG" and so on, for messages.
-std::string upper_name(const Format &f);
 
 }  // namespace snapshot
 

@@ -31,7 +31,8 @@
 #include "lab.h"
 #include "listen.h"
 #include "output.h"
-#include "plate.h"
+#include "frame.h"
+#include "plate_sheet.h"
 #include "player.h"
 #include "request.h"
 #include "shape.h"
@@ -50,79 +51,6 @@ using snapshot::Kind;
 using snapshot::Request;
 
 std::string g_reading;  // what --listen read, in words
-
-// The frame as written: whole, or the square around the curve.
-bgi::Canvas shown(const bgi::Canvas &c, bool icon) {
-    if (!icon) return c;
-    return bgi::Canvas{c.px + kIconTop * c.stride + kIconLeft, kIconSide, kIconSide, c.stride};
-}
-
-// The help lines, as the trace sees them drawn in the curve's colour.
-std::vector<std::string> g_help;
-int g_traced_colour = 0;
-
-void collect_help(const bgi::Call &call) {
-    if (call.op == bgi::Op::Colour) g_traced_colour = call.v[0];
-    if (call.op == bgi::Op::Text && g_traced_colour == kCurveColour) g_help.push_back(bgi::utf8_from_cp1250(call.text));
-}
-
-// The frame just drawn, as vectors: the curve through the points that
-// rysuj_wykres draws, before they are truncated to pixels, and the axes
-// and texts of the same frame drawn again without the curve, by the
-// viewer's own parts as klatka calls them (the help lines in the colour the
-// curve leaves).
-vector::Figure figure_of_frame(bool icon, bool paper) {
-    vector::Figure f;
-    f.area = icon ? bgi::Rect{kIconLeft, kIconTop, kIconSide, kIconSide}
-                  : bgi::Rect{0, 0, bgi::headless::picture().w, bgi::headless::picture().h};
-    f.paper = paper;
-    f.curve_colour = kCurveColour;
-    auto at = [](double t) { return vector::Point{screen_x(fx(t)), screen_y(fy(t))}; };
-    const double dt = 0.01;  // as rysuj_wykres steps
-    f.curve.push_back(at(0));
-    for (double t = dt; t <= dt + 6.283185307179586; t += dt) f.curve.push_back(at(t));
-    g_help.clear();
-    bgi::headless::set_trace(collect_help);
-    cleardevice();
-    uklad(kAxesColour);
-    setcolor(kCurveColour);
-    opis();
-    bgi::headless::set_trace(nullptr);
-    f.help = g_help;
-    vector::add_pixels(f, bgi::headless::picture(), kAxesColour);
-    const State s = current_state();
-    f.title = "a = " + std::to_string(s.a) + ", b = " + std::to_string(s.b) + ", fi_st = " + std::to_string(s.fi_st);
-    f.description = describe(s.a, s.b, s.fi_st, true);
-    return f;
-}
-
-// The frame for print, every pixel in its colour on paper.
-bgi::Canvas on_paper(const bgi::Canvas &c, std::vector<std::uint8_t> &keep) {
-    keep.resize(static_cast<std::size_t>(c.w) * c.h);
-    for (int y = 0; y < c.h; ++y)
-        for (int x = 0; x < c.w; ++x)
-            keep[static_cast<std::size_t>(y) * c.w + x] =
-                static_cast<std::uint8_t>(vector::paper_colour(c.px[static_cast<long long>(y) * c.stride + x]));
-    return bgi::Canvas{keep.data(), c.w, c.h, c.w};
-}
-
-// SOURCE_DATE_EPOCH for a document's date, or -1 for none; a value that is
-// not a whole number of seconds from 1970 to the end of 9999 is refused.
-long long source_date() {
-    const char *v = std::getenv("SOURCE_DATE_EPOCH");
-    if (!v || !*v) return -1;
-    constexpr long long kLatest = 253402300799;  // 9999-12-31T23:59:59Z
-    long long t = 0;
-    bool ok = std::strlen(v) <= 12;
-    for (const char *c = v; ok && *c; ++c) {
-        ok = *c >= '0' && *c <= '9';
-        t = t * 10 + (*c - '0');
-    }
-    if (!ok || t > kLatest)
-        snapshot::usage_error(std::string("SOURCE_DATE_EPOCH must be a whole number of seconds from 0 to ") +
-                              std::to_string(kLatest) + ", not '" + v + "'");
-    return t;
-}
 
 // How many frames the key loop draws for these codes: the first, then one
 // a code up to and including Escape.
@@ -309,7 +237,7 @@ void write_video(const Request &r, const Format &f, const Codes &c, Output &out)
     };
     const auto each_frame = [&](const bgi::Canvas &canvas) {
         if (!sound.shown()) return true;
-        const bgi::Canvas shown_frame = shown(canvas, icon);
+        const bgi::Canvas shown_frame = frame::shown(canvas, icon);
         if (!film) film = std::make_unique<video::VideoWriter>(stream, kind, shown_frame.w, shown_frame.h, n, r.delay, seekable);
         if (!encode_waiting()) return false;
         video_picture(shown_frame, paper, picture);
@@ -343,8 +271,8 @@ void write_animation(const Request &r, const Codes &c, Output &out) {
     const auto each_frame = [&](const bgi::Canvas &canvas) {
         if (frames++ < c.silent) return true;
         errno = 0;
-        const bgi::Canvas shown_frame = shown(canvas, r.has(snapshot::kIcon));
-        const bgi::Canvas frame = r.has(snapshot::kPaper) ? on_paper(shown_frame, light) : shown_frame;
+        const bgi::Canvas shown_frame = frame::shown(canvas, r.has(snapshot::kIcon));
+        const bgi::Canvas frame = r.has(snapshot::kPaper) ? frame::on_paper(shown_frame, light) : shown_frame;
         if (!gif) gif = std::make_unique<anim::GifWriter>(stream, frame.w, frame.h, static_cast<int>(r.scale));
         if (gif->frame(frame, r.delay)) return true;
         err = errno;
@@ -365,15 +293,15 @@ void write_frame(const Request &r, const Format &f, const Codes &c, Output &out,
     const bool icon = r.has(snapshot::kIcon), paper = r.has(snapshot::kPaper);
     errno = 0;
     if (f.kind == Kind::Svg || f.kind == Kind::Pdf) {
-        const vector::Figure figure = figure_of_frame(icon, paper);
+        const vector::Figure figure = frame::figure_of_frame(icon, paper);
         std::FILE *file = out.open();
         const bool ok = f.kind == Kind::Svg ? vector::write_svg(file, figure) : vector::write_pdf(file, figure, date);
         if (!ok) out.fail(errno);
         return;
     }
     std::vector<std::uint8_t> light;
-    const bgi::Canvas whole = shown(bgi::headless::picture(), icon);
-    const bgi::Canvas frame = paper ? on_paper(whole, light) : whole;
+    const bgi::Canvas whole = frame::shown(bgi::headless::picture(), icon);
+    const bgi::Canvas frame = paper ? frame::on_paper(whole, light) : whole;
     std::FILE *file = out.open();
     if (f.kind == Kind::Gif) {
         anim::GifWriter one(file, frame.w, frame.h, static_cast<int>(r.scale));
@@ -386,86 +314,6 @@ void write_frame(const Request &r, const Format &f, const Codes &c, Output &out,
         out.discard();
         std::exit(1);
     }
-    if (std::fwrite(png.data(), 1, png.size(), file) != png.size()) out.fail(errno);
-}
-
-// The plate: every cell's state reached in turn through the viewer's own
-// keys (along each row and back along the next, so that the phase moves
-// least), each cell the icon of its frame; the labels in the program's
-// glyphs, or as text in an SVG or a PDF.
-void write_plate(const Request &r, const Format &f, Output &out, long long date) {
-    const plate::Layout l = plate::layout(r.ratios, r.phases);
-    struct Visit {
-        int row, col;
-        std::size_t frame;  // the frame that shows it: the one after its last code
-    };
-    std::vector<Visit> visits;
-    std::vector<unsigned char> codes;
-    State at = kStart;
-    for (int row = 0; row < l.rows; ++row)
-        for (int k = 0; k < l.cols; ++k) {
-            const int col = row % 2 ? l.cols - 1 - k : k;
-            const State to{r.ratios[row].first, r.ratios[row].second, r.phases[col]};
-            const std::vector<unsigned char> more = keys_reaching(to, at);
-            codes.insert(codes.end(), more.begin(), more.end());
-            visits.push_back(Visit{row, col, codes.size()});
-            at = to;
-        }
-    const bool vectors = f.kind == Kind::Svg || f.kind == Kind::Pdf, paper = r.has(snapshot::kPaper);
-    std::vector<std::uint8_t> sheet(static_cast<std::size_t>(l.w) * l.h, 0);
-    bgi::Canvas canvas{sheet.data(), l.w, l.h, l.w};
-    vector::Sheet doc;
-    std::size_t frames = 0, next = 0;
-    const auto each_frame = [&](const bgi::Canvas &frame) {
-        for (; next < visits.size() && visits[next].frame == frames; ++next) {
-            const Visit &v = visits[next];
-            const bgi::Canvas icon = shown(frame, true);
-            for (int y = 0; y < kIconSide; ++y)
-                std::memcpy(&sheet[static_cast<std::size_t>(l.cell_y(v.row) + y) * l.w + l.cell_x(v.col)],
-                            icon.px + static_cast<long long>(y) * icon.stride, kIconSide);
-            if (vectors) doc.cells.push_back(vector::Cell{l.cell_x(v.col), l.cell_y(v.row), figure_of_frame(true, paper)});
-        }
-        ++frames;
-        return true;
-    };
-    const bgi::headless::Keys source{codes.data(), codes.size(), nullptr};
-    bgi::headless::run(lissajous_main, source, each_frame);
-    // The labels.
-    std::string title = "a:b";
-    for (int row = 0; row < l.rows; ++row) {
-        const std::string label = plate::ratio_label(r.ratios[row].first, r.ratios[row].second);
-        const auto [x, y] = plate::row_label_at(l, row, label);
-        plate::draw_label(canvas, x, y, label, kPanelColour);
-        doc.labels.push_back(vector::Label{x, y, plate::kLabelSize, label});
-        title += (row ? ", " : " ") + label;
-    }
-    title += "; fi_st";
-    for (int col = 0; col < l.cols; ++col) {
-        const std::string glyphs = plate::phase_label(r.phases[col], false);
-        const auto [x, y] = plate::column_label_at(l, col, glyphs);
-        plate::draw_label(canvas, x, y, glyphs, kPanelColour);
-        doc.labels.push_back(vector::Label{x, y, plate::kLabelSize, plate::phase_label(r.phases[col], true)});
-        title += (col ? ", " : " ") + plate::phase_label(r.phases[col], true);
-    }
-    errno = 0;
-    if (vectors) {
-        doc.w = l.w, doc.h = l.h, doc.paper = paper, doc.label_colour = kPanelColour;
-        doc.title = title;
-        doc.description = "Krzywe Lissajous: wiersz dla każdego a:b, kolumna dla każdej fazy fi_st.";
-        std::FILE *file = out.open();
-        const bool ok = f.kind == Kind::Svg ? vector::write_svg(file, doc) : vector::write_pdf(file, doc, date);
-        if (!ok) out.fail(errno);
-        return;
-    }
-    std::vector<std::uint8_t> light;
-    const bgi::Canvas picture = paper ? on_paper(canvas, light) : canvas;
-    std::vector<unsigned char> png;
-    if (!bgi::headless::encode_png(picture, png, static_cast<int>(r.scale))) {
-        std::fprintf(stderr, "lissajous-snapshot: cannot encode the PNG\n");
-        out.discard();
-        std::exit(1);
-    }
-    std::FILE *file = out.open();
     if (std::fwrite(png.data(), 1, png.size(), file) != png.size()) out.fail(errno);
 }
 
@@ -492,86 +340,98 @@ State listened(const Request &r) {
     return State{reading.a, reading.b, reading.fi_st};
 }
 
+// What a terminal's input is waited for, in one line.
+void announce_terminal_input(const Request &r) {
+    if (r.keys && isatty(STDIN_FILENO))
+        std::fputs("lissajous-snapshot: reading key codes from the terminal until end of input (Ctrl+D)\n", stderr);
+    const char *sound = r.listen ? r.listen : r.bode;
+    if (sound && !std::strcmp(sound, "-") && isatty(STDIN_FILENO))
+        std::fputs(r.lang_pl ? "lissajous-snapshot: czytam dźwięk z terminala do końca wejścia (Ctrl+D)\n"
+                             : "lissajous-snapshot: reading a sound from the terminal until end of input (Ctrl+D)\n",
+                   stderr);
+}
+
+// --listen: the state read into r, or without a format the reading printed.
+void read_state(Request &r, const Format *format) {
+    std::string missing;
+    if (!wav::available(&missing)) {
+        std::fprintf(stderr, "lissajous-snapshot: %s: %s\n", r.lang_pl ? "nie da się czytać dźwięku" : "cannot read a sound",
+                     missing.c_str());
+        std::exit(1);
+    }
+    const State s = listened(r);
+    if (!format) {
+        std::printf("%s\n", g_reading.c_str());
+        snapshot::exit_printed();
+    }
+    r.a = s.a, r.b = s.b, r.p = s.fi_st;
+}
+
+// --describe: the state's shape in words, reached as any picture's state is.
+[[noreturn]] void print_description(const Request &r) {
+    const Codes codes = codes_of(r);
+    const bgi::headless::Keys source{codes.codes.data(), codes.codes.size(), r.keys ? stdin : nullptr};
+    if (bgi::headless::run(lissajous_main, source).end == bgi::headless::End::ReadError) {
+        std::fprintf(stderr, "lissajous-snapshot: cannot read the key codes: %s\n", std::strerror(errno));
+        std::exit(2);
+    }
+    const State s = current_state();
+    std::printf("%s\n", describe(s.a, s.b, s.fi_st, r.lang_pl).c_str());
+    snapshot::exit_printed();
+}
+
+// What is refused before anything is written: a video too large, or the
+// format's library missing.
+void check_before_writing(const Request &r, const Format &format) {
+    std::string too_large;
+    if (format.video && !video::fits(video_kind(format), r.has(snapshot::kIcon) ? kIconSide : kWindowWidth,
+                                     r.has(snapshot::kIcon) ? kIconSide : kWindowHeight, static_cast<int>(r.scale), &too_large))
+        snapshot::usage_error(too_large);
+    std::string missing;
+    const video::Kind film = video_kind(format);
+    if ((format.kind == Kind::Wav && !wav::available(&missing)) ||
+        (format.kind == Kind::Pdf && !vector::pdf_available(&missing)) ||
+        (format.video && !video::available(film, &missing))) {
+        std::fprintf(stderr, "lissajous-snapshot: cannot write %s: %s\n", format.what, missing.c_str());
+        std::exit(1);
+    }
+}
+
+// The picture, the animation, the sound, the video or the plate. The state
+// started from is reached silently: its frame is the first one written. Then
+// the keys that reach the state asked for, or those on stdin, which are
+// read as the viewer asks for them (any number of them in constant memory),
+// or for a WAV first, for its length.
+void write_output(const Request &r, const Format &format) {
+    const long long date = format.dated ? frame::source_date() : -1;
+    const Codes codes = codes_of(r);
+    Output out(r.out_path);
+    if (r.plate())
+        plate::write_sheet(r, format, out, date);
+    else if (format.kind == Kind::Wav)
+        write_wav(r, codes, out);
+    else if (format.video)
+        write_video(r, format, codes, out);
+    else if (r.sequence(format))
+        write_animation(r, codes, out);
+    else
+        write_frame(r, format, codes, out, date);
+    int err = 0;
+    if (!out.close(&err)) out.fail(err);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
     snapshot::handle_signals();
     const Format *format = nullptr;
     Request r = snapshot::read_request(argc, argv, &format);
+    announce_terminal_input(r);
     if (r.sweep) lab::play_sweep(r);
-    if (r.bode) {
-        if (!std::strcmp(r.bode, "-") && isatty(STDIN_FILENO))
-            std::fputs(r.lang_pl ? "lissajous-snapshot: czytam dźwięk z terminala do końca wejścia (Ctrl+D)\n"
-                                 : "lissajous-snapshot: reading a sound from the terminal until end of input (Ctrl+D)\n",
-                       stderr);
-        lab::read_sweep(r);
-    }
-    // What a terminal's input is waited for, in one line.
-    if (r.keys && isatty(STDIN_FILENO))
-        std::fputs("lissajous-snapshot: reading key codes from the terminal until end of input (Ctrl+D)\n", stderr);
-    if (r.listen && !std::strcmp(r.listen, "-") && isatty(STDIN_FILENO))
-        std::fputs(r.lang_pl ? "lissajous-snapshot: czytam dźwięk z terminala do końca wejścia (Ctrl+D)\n"
-                             : "lissajous-snapshot: reading a sound from the terminal until end of input (Ctrl+D)\n",
-                   stderr);
-    if (r.listen) {
-        std::string missing;
-        if (!wav::available(&missing)) {
-            std::fprintf(stderr, "lissajous-snapshot: %s: %s\n", r.lang_pl ? "nie da się czytać dźwięku" : "cannot read a sound",
-                         missing.c_str());
-            return 1;
-        }
-        const State s = listened(r);
-        if (!format) {
-            std::printf("%s\n", g_reading.c_str());
-            snapshot::exit_printed();
-        }
-        r.a = s.a, r.b = s.b, r.p = s.fi_st;
-    }
-    if (r.describe) {
-        // The state's shape in words, reached as any picture's state is.
-        const Codes codes = codes_of(r);
-        const bgi::headless::Keys source{codes.codes.data(), codes.codes.size(), r.keys ? stdin : nullptr};
-        if (bgi::headless::run(lissajous_main, source).end == bgi::headless::End::ReadError) {
-            std::fprintf(stderr, "lissajous-snapshot: cannot read the key codes: %s\n", std::strerror(errno));
-            return 2;
-        }
-        const State s = current_state();
-        std::printf("%s\n", describe(s.a, s.b, s.fi_st, r.lang_pl).c_str());
-        snapshot::exit_printed();
-    }
-    const long long date = format->dated ? source_date() : -1;
-    std::string too_large;
-    if (format->video && !video::fits(video_kind(*format), r.has(snapshot::kIcon) ? kIconSide : kWindowWidth,
-                                      r.has(snapshot::kIcon) ? kIconSide : kWindowHeight, static_cast<int>(r.scale), &too_large))
-        snapshot::usage_error(too_large);
-
-    // The library of the format, before anything is written.
-    std::string missing;
-    const video::Kind film = video_kind(*format);
-    if ((format->kind == Kind::Wav && !wav::available(&missing)) ||
-        (format->kind == Kind::Pdf && !vector::pdf_available(&missing)) ||
-        (format->video && !video::available(film, &missing))) {
-        std::fprintf(stderr, "lissajous-snapshot: cannot write %s: %s\n", format->what, missing.c_str());
-        return 1;
-    }
-
-    // The state started from is reached silently: its frame is the first one
-    // written. Then the keys that reach the state asked for, or those on
-    // stdin, which are read as the viewer asks for them (any number of them
-    // in constant memory), or for a WAV first, for its length.
-    const Codes codes = codes_of(r);
-    Output out(r.out_path);
-    if (r.plate())
-        write_plate(r, *format, out, date);
-    else if (format->kind == Kind::Wav)
-        write_wav(r, codes, out);
-    else if (format->video)
-        write_video(r, *format, codes, out);
-    else if (r.sequence(*format))
-        write_animation(r, codes, out);
-    else
-        write_frame(r, *format, codes, out, date);
-    int err = 0;
-    if (!out.close(&err)) out.fail(err);
+    if (r.bode) lab::read_sweep(r);
+    if (r.listen) read_state(r, format);
+    if (r.describe) print_description(r);
+    check_before_writing(r, *format);
+    write_output(r, *format);
     return 0;
 }

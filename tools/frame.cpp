@@ -1,0 +1,93 @@
+// frame.cpp - the viewer's frame as the snapshot tool writes it.
+#include "frame.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "graphics.h"
+#include "headless.h"
+#include "keys.h"
+#include "request.h"
+#include "shape.h"
+#include "trevin.h"
+#include "viewer.h"
+
+namespace frame {
+namespace {
+
+// The help lines, as the trace sees them drawn in the curve's colour.
+std::vector<std::string> g_help;
+int g_traced_colour = 0;
+
+void collect_help(const bgi::Call &call) {
+    if (call.op == bgi::Op::Colour) g_traced_colour = call.v[0];
+    if (call.op == bgi::Op::Text && g_traced_colour == kCurveColour) g_help.push_back(bgi::utf8_from_cp1250(call.text));
+}
+
+}  // namespace
+
+// The frame as written: whole, or the square around the curve.
+bgi::Canvas shown(const bgi::Canvas &c, bool icon) {
+    if (!icon) return c;
+    return bgi::Canvas{c.px + kIconTop * c.stride + kIconLeft, kIconSide, kIconSide, c.stride};
+}
+
+// The frame just drawn, as vectors: the curve through the points that
+// rysuj_wykres draws, before they are truncated to pixels, and the axes
+// and texts of the same frame drawn again without the curve, by the
+// viewer's own parts as klatka calls them (the help lines in the colour the
+// curve leaves).
+vector::Figure figure_of_frame(bool icon, bool paper) {
+    vector::Figure f;
+    f.area = icon ? bgi::Rect{kIconLeft, kIconTop, kIconSide, kIconSide}
+                  : bgi::Rect{0, 0, bgi::headless::picture().w, bgi::headless::picture().h};
+    f.paper = paper;
+    f.curve_colour = kCurveColour;
+    curve_points([](double x, double y, bool, void *curve) {
+        static_cast<std::vector<vector::Point> *>(curve)->push_back(vector::Point{screen_x(x), screen_y(y)});
+    }, &f.curve);
+    g_help.clear();
+    bgi::headless::set_trace(collect_help);
+    cleardevice();
+    uklad(kAxesColour);
+    setcolor(kCurveColour);
+    opis();
+    bgi::headless::set_trace(nullptr);
+    f.help = g_help;
+    vector::add_pixels(f, bgi::headless::picture(), kAxesColour);
+    const State s = current_state();
+    f.title = "a = " + std::to_string(s.a) + ", b = " + std::to_string(s.b) + ", fi_st = " + std::to_string(s.fi_st);
+    f.description = describe(s.a, s.b, s.fi_st, true);
+    return f;
+}
+
+// The frame for print, every pixel in its colour on paper.
+bgi::Canvas on_paper(const bgi::Canvas &c, std::vector<std::uint8_t> &keep) {
+    keep.resize(static_cast<std::size_t>(c.w) * c.h);
+    for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x)
+            keep[static_cast<std::size_t>(y) * c.w + x] =
+                static_cast<std::uint8_t>(vector::paper_colour(c.px[static_cast<long long>(y) * c.stride + x]));
+    return bgi::Canvas{keep.data(), c.w, c.h, c.w};
+}
+
+// SOURCE_DATE_EPOCH for a document's date, or -1 for none; a value that is
+// not a whole number of seconds from 1970 to the end of 9999 is refused.
+long long source_date() {
+    const char *v = std::getenv("SOURCE_DATE_EPOCH");
+    if (!v || !*v) return -1;
+    constexpr long long kLatest = 253402300799;  // 9999-12-31T23:59:59Z
+    long long t = 0;
+    bool ok = std::strlen(v) <= 12;
+    for (const char *c = v; ok && *c; ++c) {
+        ok = *c >= '0' && *c <= '9';
+        t = t * 10 + (*c - '0');
+    }
+    if (!ok || t > kLatest)
+        snapshot::usage_error(std::string("SOURCE_DATE_EPOCH must be a whole number of seconds from 0 to ") +
+                              std::to_string(kLatest) + ", not '" + v + "'");
+    return t;
+}
+
+}  // namespace frame

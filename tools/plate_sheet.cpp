@@ -1,0 +1,117 @@
+// plate_sheet.cpp - the plate composed from the viewer's own frames.
+#include "plate_sheet.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "frame.h"
+#include "headless.h"
+#include "headless_png.h"
+#include "plate.h"
+#include "vector.h"
+#include "viewer.h"
+
+namespace plate {
+namespace {
+
+using snapshot::Kind;
+
+// A cell, and the frame that shows it: the one after its last code.
+struct Visit {
+    int row, col;
+    std::size_t frame;
+};
+
+// The route through the cells, along each row and back along the next, so
+// that the phase moves least: the codes that reach each cell in turn.
+std::vector<Visit> route(const Layout &l, const snapshot::Request &r, std::vector<unsigned char> &codes) {
+    std::vector<Visit> visits;
+    State at = kStart;
+    for (int row = 0; row < l.rows; ++row)
+        for (int k = 0; k < l.cols; ++k) {
+            const int col = row % 2 ? l.cols - 1 - k : k;
+            const State to{r.ratios[row].first, r.ratios[row].second, r.phases[col]};
+            const std::vector<unsigned char> more = keys_reaching(to, at);
+            codes.insert(codes.end(), more.begin(), more.end());
+            visits.push_back(Visit{row, col, codes.size()});
+            at = to;
+        }
+    return visits;
+}
+
+// The rows' and columns' labels, drawn in the program's glyphs and kept as
+// text for the vectors; the sheet's title, which names them.
+std::string label(const Layout &l, const snapshot::Request &r, bgi::Canvas &canvas, vector::Sheet &doc) {
+    std::string title = "a:b";
+    for (int row = 0; row < l.rows; ++row) {
+        const std::string text = ratio_label(r.ratios[row].first, r.ratios[row].second);
+        const auto [x, y] = row_label_at(l, row);
+        draw_label(canvas, x, y, text, kPanelColour);
+        doc.labels.push_back(vector::Label{x, y, kLabelSize, text});
+        title += (row ? ", " : " ") + text;
+    }
+    title += "; fi_st";
+    for (int col = 0; col < l.cols; ++col) {
+        const std::string glyphs = phase_label(r.phases[col], false);
+        const auto [x, y] = column_label_at(l, col, glyphs);
+        draw_label(canvas, x, y, glyphs, kPanelColour);
+        doc.labels.push_back(vector::Label{x, y, kLabelSize, phase_label(r.phases[col], true)});
+        title += (col ? ", " : " ") + phase_label(r.phases[col], true);
+    }
+    return title;
+}
+
+}  // namespace
+
+void write_sheet(const snapshot::Request &r, const snapshot::Format &f, snapshot::Output &out, long long date) {
+    const Layout l = layout(r.ratios, r.phases);
+    std::vector<unsigned char> codes;
+    const std::vector<Visit> visits = route(l, r, codes);
+    const bool vectors = f.kind == Kind::Svg || f.kind == Kind::Pdf, paper = r.has(snapshot::kPaper);
+    std::vector<std::uint8_t> sheet(static_cast<std::size_t>(l.w) * l.h, 0);
+    bgi::Canvas canvas{sheet.data(), l.w, l.h, l.w};
+    vector::Sheet doc;
+    std::size_t frames = 0, next = 0;
+    const auto each_frame = [&](const bgi::Canvas &drawn) {
+        for (; next < visits.size() && visits[next].frame == frames; ++next) {
+            const Visit &v = visits[next];
+            const bgi::Canvas icon = frame::shown(drawn, true);
+            for (int y = 0; y < kIconSide; ++y)
+                std::memcpy(&sheet[static_cast<std::size_t>(l.cell_y(v.row) + y) * l.w + l.cell_x(v.col)],
+                            icon.px + static_cast<long long>(y) * icon.stride, kIconSide);
+            if (vectors) doc.cells.push_back(vector::Cell{l.cell_x(v.col), l.cell_y(v.row), frame::figure_of_frame(true, paper)});
+        }
+        ++frames;
+        return true;
+    };
+    const bgi::headless::Keys source{codes.data(), codes.size(), nullptr};
+    bgi::headless::run(lissajous_main, source, each_frame);
+    const std::string title = label(l, r, canvas, doc);
+    errno = 0;
+    if (vectors) {
+        doc.w = l.w, doc.h = l.h, doc.paper = paper, doc.label_colour = kPanelColour;
+        doc.title = title;
+        doc.description = "Krzywe Lissajous: wiersz dla każdego a:b, kolumna dla każdej fazy fi_st.";
+        std::FILE *file = out.open();
+        const bool ok = f.kind == Kind::Svg ? vector::write_svg(file, doc) : vector::write_pdf(file, doc, date);
+        if (!ok) out.fail(errno);
+        return;
+    }
+    std::vector<std::uint8_t> light;
+    const bgi::Canvas picture = paper ? frame::on_paper(canvas, light) : canvas;
+    std::vector<unsigned char> png;
+    if (!bgi::headless::encode_png(picture, png, static_cast<int>(r.scale))) {
+        std::fprintf(stderr, "lissajous-snapshot: cannot encode the PNG\n");
+        out.discard();
+        std::exit(1);
+    }
+    std::FILE *file = out.open();
+    if (std::fwrite(png.data(), 1, png.size(), file) != png.size()) out.fail(errno);
+}
+
+}  // namespace plate

@@ -1,0 +1,17 @@
+// plate_sheet.h - the plate composed: every cell's state reached in turn
+// through the viewer's own keys, each cell the icon of its frame, the
+// labels drawn, and the sheet written as a PNG, an SVG or a PDF.
+#ifndef TOOLS_PLATE_SHEET_H
+#define TOOLS_PLATE_SHEET_H
+
+#include "output.h"
+#include "request.h"
+
+namespace plate {
+
+// The plate of r's ratios and phases to out; date for a PDF (or -1).
+void write_sheet(const snapshot::Request &r, const snapshot::Format &f, snapshot::Output &out, long long date);
+
+}  // namespace plate
+
+#endif
