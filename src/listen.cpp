@@ -232,33 +232,79 @@ struct Lines {
     }
 };
 
+// The frames where channel c's tone sounds (within kLoud of its loudest),
+// or why it has none: too few such frames, or more noise than tone in them.
+NoReading sounding(const Measure &m, int c, std::vector<char> &loud) {
+    const std::vector<Frame> &f = m.frames();
+    // The share of each frame's energy at its tone: 1 for a pure tone.
+    const double sw = m.sum(), sww = m.sum_of_squares();
+    double top = 0;
+    for (const Frame &x : f) top = std::max(top, std::norm(x.z[c]));
+    loud.resize(f.size());
+    double tone = 0, total = 0;
+    int count = 0;
+    for (std::size_t k = 0; k < f.size(); ++k) {
+        const double e = std::norm(f[k].z[c]);
+        loud[k] = top > 0 && e >= top * kLoud;
+        if (loud[k]) tone += e, total += f[k].energy[c], ++count;
+    }
+    if (count < 2) return NoReading::TooShort;
+    if (2 * tone * sww / (sw * sw * total) < kToneShare) return c == 0 ? NoReading::NoToneLeft : NoReading::NoToneRight;
+    return NoReading::None;
+}
+
+// Channel c's phase line through the frames both, into out: the step a hop
+// unwraps the phases, each frame weighted by its tone's energy.
+void fit_line(const std::vector<Frame> &f, const std::vector<std::size_t> &both, int c, double hop, int length, Lines &out) {
+    // The step a hop from the frames next to each other, so that the
+    // phases unwrap across a gap too.
+    std::complex<double> steps = 0;
+    for (std::size_t i = 1; i < both.size(); ++i)
+        if (both[i] == both[i - 1] + 1) steps += f[both[i]].z[c] * std::conj(f[both[i - 1]].z[c]);
+    const double step = std::abs(steps) > 0 ? std::arg(steps) : 0;
+    // A line weighted by the tone's energy, about the weighted means.
+    std::vector<double> ph(both.size());
+    double sw0 = 0, sx = 0, sy = 0, least = 1e300, most = 0;
+    for (std::size_t i = 0; i < both.size(); ++i) {
+        const double raw = std::arg(f[both[i]].z[c]);
+        if (i == 0) {
+            ph[i] = raw;
+        } else {
+            const double guess = ph[i - 1] + step * static_cast<double>(both[i] - both[i - 1]);
+            ph[i] = guess + wrap(raw - guess);
+        }
+        const double w = std::norm(f[both[i]].z[c]), x = static_cast<double>(both[i]) * hop + 0.5 * (length - 1);
+        sw0 += w, sx += w * x, sy += w * ph[i];
+        least = std::min(least, w), most = std::max(most, w);
+    }
+    if (least < 0.5 * most) out.uneven = true;
+    const double mx = sx / sw0, my = sy / sw0;
+    double sxx = 0, sxy = 0;
+    for (std::size_t i = 0; i < both.size(); ++i) {
+        const double w = std::norm(f[both[i]].z[c]), x = static_cast<double>(both[i]) * hop + 0.5 * (length - 1) - mx;
+        sxx += w * x * x, sxy += w * x * (ph[i] - my);
+    }
+    out.slope[c] = sxx > 0 ? sxy / sxx : 0;
+    out.intercept[c] = my - out.slope[c] * mx;
+    out.centre += 0.5 * mx;
+    // What the line leaves of each frame, weighted as it was fitted.
+    double left = 0;
+    for (std::size_t i = 0; i < both.size(); ++i) {
+        const double w = std::norm(f[both[i]].z[c]), x = static_cast<double>(both[i]) * hop + 0.5 * (length - 1);
+        const double r = ph[i] - (out.intercept[c] + out.slope[c] * x);
+        left += w * r * r;
+    }
+    out.weight[c] = sw0, out.mean_x[c] = mx, out.sxx[c] = sxx;
+    out.variance[c] = both.size() > 2 ? left / static_cast<double>(both.size() - 2) : 0;
+}
+
 Lines fit(const Measure &m, int length) {
     Lines out;
     const std::vector<Frame> &f = m.frames();
     const std::size_t n = f.size();
-    // The share of each frame's energy at its tone: 1 for a pure tone.
-    const double sw = m.sum(), sww = m.sum_of_squares();
     std::vector<char> loud[2];
-    for (int c = 0; c < 2; ++c) {
-        double top = 0;
-        for (const Frame &x : f) top = std::max(top, std::norm(x.z[c]));
-        loud[c].resize(n);
-        double tone = 0, total = 0;
-        int count = 0;
-        for (std::size_t k = 0; k < n; ++k) {
-            const double e = std::norm(f[k].z[c]);
-            loud[c][k] = top > 0 && e >= top * kLoud;
-            if (loud[c][k]) tone += e, total += f[k].energy[c], ++count;
-        }
-        if (count < 2) {
-            out.why = NoReading::TooShort;
-            return out;
-        }
-        if (2 * tone * sww / (sw * sw * total) < kToneShare) {
-            out.why = c == 0 ? NoReading::NoToneLeft : NoReading::NoToneRight;
-            return out;
-        }
-    }
+    for (int c = 0; c < 2; ++c)
+        if ((out.why = sounding(m, c, loud[c])) != NoReading::None) return out;
     std::vector<std::size_t> both;
     for (std::size_t k = 0; k < n; ++k)
         if (loud[0][k] && loud[1][k]) both.push_back(k);
@@ -267,49 +313,7 @@ Lines fit(const Measure &m, int length) {
         return out;
     }
     out.uneven = both.size() < n;
-    const double hop = m.hop();
-    for (int c = 0; c < 2; ++c) {
-        // The step a hop from the frames next to each other, so that the
-        // phases unwrap across a gap too.
-        std::complex<double> steps = 0;
-        for (std::size_t i = 1; i < both.size(); ++i)
-            if (both[i] == both[i - 1] + 1) steps += f[both[i]].z[c] * std::conj(f[both[i - 1]].z[c]);
-        const double step = std::abs(steps) > 0 ? std::arg(steps) : 0;
-        // A line weighted by the tone's energy, about the weighted means.
-        std::vector<double> ph(both.size());
-        double sw0 = 0, sx = 0, sy = 0, least = 1e300, most = 0;
-        for (std::size_t i = 0; i < both.size(); ++i) {
-            const double raw = std::arg(f[both[i]].z[c]);
-            if (i == 0) {
-                ph[i] = raw;
-            } else {
-                const double guess = ph[i - 1] + step * static_cast<double>(both[i] - both[i - 1]);
-                ph[i] = guess + wrap(raw - guess);
-            }
-            const double w = std::norm(f[both[i]].z[c]), x = static_cast<double>(both[i]) * hop + 0.5 * (length - 1);
-            sw0 += w, sx += w * x, sy += w * ph[i];
-            least = std::min(least, w), most = std::max(most, w);
-        }
-        if (least < 0.5 * most) out.uneven = true;
-        const double mx = sx / sw0, my = sy / sw0;
-        double sxx = 0, sxy = 0;
-        for (std::size_t i = 0; i < both.size(); ++i) {
-            const double w = std::norm(f[both[i]].z[c]), x = static_cast<double>(both[i]) * hop + 0.5 * (length - 1) - mx;
-            sxx += w * x * x, sxy += w * x * (ph[i] - my);
-        }
-        out.slope[c] = sxx > 0 ? sxy / sxx : 0;
-        out.intercept[c] = my - out.slope[c] * mx;
-        out.centre += 0.5 * mx;
-        // What the line leaves of each frame, weighted as it was fitted.
-        double left = 0;
-        for (std::size_t i = 0; i < both.size(); ++i) {
-            const double w = std::norm(f[both[i]].z[c]), x = static_cast<double>(both[i]) * hop + 0.5 * (length - 1);
-            const double r = ph[i] - (out.intercept[c] + out.slope[c] * x);
-            left += w * r * r;
-        }
-        out.weight[c] = sw0, out.mean_x[c] = mx, out.sxx[c] = sxx;
-        out.variance[c] = both.size() > 2 ? left / static_cast<double>(both.size() - 2) : 0;
-    }
+    for (int c = 0; c < 2; ++c) fit_line(f, both, c, m.hop(), length, out);
     out.count = static_cast<int>(both.size());
     // The ratio of the amplitudes: |y| against |x| over the frames, fitted
     // through the origin, so that an envelope both share (a fade) cancels.
@@ -349,111 +353,112 @@ bool surveyed(Survey &survey, const Take &take) {
 
 }  // namespace
 
-Reading listen(long rate, int channels, const Take &take, bool newest, const Card *card) {
-    Reading r;
-    if (channels < 2) {
-        r.why = NoReading::OneChannel;
-        return r;
-    }
-    Survey survey(rate, channels, kSurveySeconds);
-    if (!surveyed(survey, take) || ((survey.low_peak(0) || survey.low_peak(1)) &&
-                                    !surveyed(survey = Survey(rate, channels, kLowSurveySeconds), take))) {
-        r.why = NoReading::Unread;
-        return r;
-    }
-    const long long total = survey.total();
-    if (total < rate / 20 || total < 8) {
-        r.why = NoReading::TooShort;
-        return r;
-    }
-    for (int c = 0; c < 2; ++c)
-        if (survey.loudest(c) < kSilent) {
-            r.why = c == 0 ? NoReading::SilentLeft : NoReading::SilentRight;
-            return r;
-        }
-    double hz[2] = {survey.peak_hz(0), survey.peak_hz(1)}, mean[2] = {survey.mean(0), survey.mean(1)};
+namespace {
+
+// The frames' lines of a take whose tones the survey found near hz: frames
+// of kCycles periods of the lower tone and at least kLeastFrame seconds,
+// half overlapping (fewer in a short take, so that it has at least two);
+// measured again at the lines' frequency where the first frames were
+// uneven and the survey far enough off for it to matter. omega: the
+// frequencies measured at.
+NoReading measure_lines(long rate, int channels, const Take &take, long long total, const double hz[2],
+                        const double mean[2], Lines *lines, double omega[2]) {
     const double low = std::max(std::min(hz[0], hz[1]), 1.0);
-    if (static_cast<double>(total) < 2 * static_cast<double>(rate) / low) {
-        r.why = NoReading::TooShort;
-        return r;
-    }
-    // Frames of kCycles periods of the lower tone and at least kLeastFrame
-    // seconds, half overlapping; fewer in a short take, so that it has at
-    // least two.
     long length = std::lround(std::max(kCycles / low, kLeastFrame) * static_cast<double>(rate));
     length = std::min<long>(length, static_cast<long>(total / 2));
     length = std::max<long>(4, length / 2 * 2);
     const int len = static_cast<int>(length);
-    double omega[2] = {2 * kPi * hz[0] / static_cast<double>(rate), 2 * kPi * hz[1] / static_cast<double>(rate)};
-    Lines lines;
+    for (int c = 0; c < 2; ++c) omega[c] = 2 * kPi * hz[c] / static_cast<double>(rate);
     for (int pass = 0; pass < 2; ++pass) {
         Measure m(channels, omega, mean, len);
-        if (!take([&m](const float *frames, std::size_t count) { m.add(frames, count); })) {
-            r.why = NoReading::Unread;
-            return r;
-        }
-        lines = fit(m, len);
-        if (lines.why != NoReading::None) {
-            r.why = lines.why;
-            return r;
-        }
+        if (!take([&m](const float *frames, std::size_t count) { m.add(frames, count); })) return NoReading::Unread;
+        *lines = fit(m, len);
+        if (lines->why != NoReading::None) return lines->why;
         // Off by this much, a frame where a tone starts, stops or fades would
-        // give its phase at its loud part's centre rather than its own:
-        // measure again at the line's frequency.
-        const double off = std::max(std::fabs(lines.slope[0]), std::fabs(lines.slope[1])) * len / 4;
-        if (pass == 1 || !lines.uneven || off < kFarEnough) break;
-        omega[0] += lines.slope[0], omega[1] += lines.slope[1];
+        // give its phase at its loud part's centre rather than its own.
+        const double off = std::max(std::fabs(lines->slope[0]), std::fabs(lines->slope[1])) * len / 4;
+        if (pass == 1 || !lines->uneven || off < kFarEnough) break;
+        omega[0] += lines->slope[0], omega[1] += lines->slope[1];
     }
-    // Each tone's exact frequency.
-    for (int c = 0; c < 2; ++c) hz[c] = (omega[c] + lines.slope[c]) * static_cast<double>(rate) / (2 * kPi);
-    r.left_hz = hz[0];
-    r.right_hz = hz[1];
-    if (std::min(hz[0], hz[1]) < kLowestHz * 0.995) {  // 2 Hz itself, read a hair below, is read
-        r.why = NoReading::TooLow;
-        return r;
-    }
-    nearest_ratios(hz[0], hz[1], r);
-    const double ratio = hz[0] / hz[1];
-    if (std::fabs(r.cents) > kMaxCents && (ratio > 10 || ratio < 0.1)) {
-        r.why = NoReading::RatioBeyondTen;
-        return r;
-    }
-    if (std::fabs(r.cents) > kMaxCents || std::fabs(r.cents) > kClearly * std::fabs(r.next_cents)) {
-        r.why = NoReading::NoRatio;
-        return r;
-    }
-    const double beat = std::fabs(r.b * hz[0] - r.a * hz[1]);
+    return NoReading::None;
+}
+
+// The a : b of the tones, or why there is none.
+NoReading named_ratio(Reading &r) {
+    if (std::min(r.left_hz, r.right_hz) < kLowestHz * 0.995) return NoReading::TooLow;  // 2 Hz itself, read a hair below, is read
+    nearest_ratios(r.left_hz, r.right_hz, r);
+    const double ratio = r.left_hz / r.right_hz;
+    if (std::fabs(r.cents) > kMaxCents && (ratio > 10 || ratio < 0.1)) return NoReading::RatioBeyondTen;
+    if (std::fabs(r.cents) > kMaxCents || std::fabs(r.cents) > kClearly * std::fabs(r.next_cents)) return NoReading::NoRatio;
+    const double beat = std::fabs(r.b * r.left_hz - r.a * r.right_hz);
     r.turn_seconds = r.detuned() && beat > 0 ? 1 / beat : 0;
+    return NoReading::None;
+}
+
+// The card's own part of the right tone taken out of its phase and its
+// gain: y came through it.
+NoReading card_taken_out(const Card &card, const Reading &r, double *theta1, double *gain) {
+    std::complex<double> h = std::polar(std::pow(10.0, card.gain_db / 20), -2 * kPi * r.right_hz * card.delay_s);
+    if (r.a == 1 && r.b == 1 && !(card.at && card.at(r.right_hz, &h))) return NoReading::OutsideCard;
+    *theta1 = wrap(*theta1 - std::arg(h));
+    *gain /= std::abs(h);
+    return NoReading::None;
+}
+
+// The lab's numbers at sample n: the phase among its equals nearest fi_st,
+// its 95 % interval from the lines' own residuals, the gain, and for 1:1
+// the angle of y over x.
+void lab_numbers(Reading &r, const Lines &lines, double n, double gain) {
+    r.phase = phase_near(r.phi, r.a, r.b, r.fi_st);
+    const double ratio_ab = static_cast<double>(r.a) / r.b;
+    const double variance = lines.phase_variance(0, n) + ratio_ab * ratio_ab * lines.phase_variance(1, n);
+    r.phase_within = lines.count > 2 ? t975(lines.count - 2) * std::sqrt(variance) * 180 / kPi : -1;
+    r.gain_db = gain > 0 ? 20 * std::log10(gain) : 0;
+    r.angle = r.a == 1 && r.b == 1 ? degrees_180(-r.phi) : 0;
+    r.measured = true;
+}
+
+}  // namespace
+
+Reading listen(long rate, int channels, const Take &take, bool newest, const Card *card) {
+    Reading r;
+    auto no = [&r](NoReading why) {
+        r.why = why;
+        return r;
+    };
+    if (channels < 2) return no(NoReading::OneChannel);
+    Survey survey(rate, channels, kSurveySeconds);
+    if (!surveyed(survey, take) || ((survey.low_peak(0) || survey.low_peak(1)) &&
+                                    !surveyed(survey = Survey(rate, channels, kLowSurveySeconds), take)))
+        return no(NoReading::Unread);
+    const long long total = survey.total();
+    if (total < rate / 20 || total < 8) return no(NoReading::TooShort);
+    for (int c = 0; c < 2; ++c)
+        if (survey.loudest(c) < kSilent) return no(c == 0 ? NoReading::SilentLeft : NoReading::SilentRight);
+    const double hz[2] = {survey.peak_hz(0), survey.peak_hz(1)}, mean[2] = {survey.mean(0), survey.mean(1)};
+    if (static_cast<double>(total) < 2 * static_cast<double>(rate) / std::max(std::min(hz[0], hz[1]), 1.0))
+        return no(NoReading::TooShort);
+    Lines lines;
+    double omega[2];
+    if (const NoReading why = measure_lines(rate, channels, take, total, hz, mean, &lines, omega); why != NoReading::None)
+        return no(why);
+    // Each tone's exact frequency, and the a : b they name.
+    r.left_hz = (omega[0] + lines.slope[0]) * static_cast<double>(rate) / (2 * kPi);
+    r.right_hz = (omega[1] + lines.slope[1]) * static_cast<double>(rate) / (2 * kPi);
+    if (const NoReading why = named_ratio(r); why != NoReading::None) return no(why);
     // Each tone's phase at the first sample, or the newest. A pair that reads
     // as exact (it names no detune) turns too slowly to tell where it was
     // far from its tones: its phase is the one where both sound, rather than
     // one carried there by a detune too small to name.
     const double n = !r.detuned() ? lines.centre : newest ? static_cast<double>(total - 1) : 0;
-    double theta[2];
+    double theta[2], gain = lines.gain;
     for (int c = 0; c < 2; ++c)  // x = sin(omega n + theta): its cosine's phase is theta - pi/2
         theta[c] = wrap(lines.intercept[c] + kPi / 2 + (omega[c] + lines.slope[c]) * n);
-    // The card's own part of the right tone taken out: y came through it.
-    if (card) {
-        std::complex<double> h = std::polar(std::pow(10.0, card->gain_db / 20), -2 * kPi * hz[1] * card->delay_s);
-        if (r.a == 1 && r.b == 1 && !(card->at && card->at(hz[1], &h))) {
-            r.why = NoReading::OutsideCard;
-            return r;
-        }
-        theta[1] = wrap(theta[1] - std::arg(h));
-        lines.gain /= std::abs(h);
-    }
+    if (card)
+        if (const NoReading why = card_taken_out(*card, r, &theta[1], &gain); why != NoReading::None) return no(why);
     r.phi = degrees_360((theta[0] - static_cast<double>(r.a) / r.b * theta[1]) * 180 / kPi);
     r.fi_st = program_phase(r.phi, r.a, r.b);
-    // The lab's numbers: the phase among its equals nearest fi_st, its 95 %
-    // interval from the lines' own residuals, the gain, and for 1:1 the
-    // angle of y over x.
-    r.phase = phase_near(r.phi, r.a, r.b, r.fi_st);
-    const double ratio_ab = static_cast<double>(r.a) / r.b;
-    const double variance = lines.phase_variance(0, n) + ratio_ab * ratio_ab * lines.phase_variance(1, n);
-    r.phase_within = lines.count > 2 ? t975(lines.count - 2) * std::sqrt(variance) * 180 / kPi : -1;
-    r.gain_db = lines.gain > 0 ? 20 * std::log10(lines.gain) : 0;
-    r.angle = r.a == 1 && r.b == 1 ? degrees_180(-r.phi) : 0;
-    r.measured = true;
+    lab_numbers(r, lines, n, gain);
     return r;
 }
 
