@@ -20,8 +20,11 @@
 
 namespace {
 
-// 10 ms a buffer, 80 ms ahead: a loaded machine's late turn does not run dry.
-constexpr int kRate = 48000, kBlock = 480, kBuffers = 8;
+// 20 ms a buffer, four of them, 80 ms ahead: a loaded machine's late turn
+// does not run dry, and a key is heard within 100 ms. (Buffers of 10 ms
+// leave a hole near the start on both of Wine's drivers; 20 ms is the usual
+// advice for waveOut on Windows itself too.)
+constexpr int kRate = 48000, kBlock = 960, kBuffers = 4;
 
 HWAVEOUT g_out = nullptr;
 HANDLE g_done = nullptr;  // set by waveOut each time a buffer has played

@@ -23,6 +23,9 @@ constexpr auto kFrame = milliseconds(30000);
 
 class Wine : public ::testing::Test {
 protected:
+    // The figure played through winmm on one of Wine's audio drivers, recorded and judged.
+    void heard_through(const char *driver);
+
     static void SetUpTestSuite() {
         x = new Xvfb(2560, 1600);  // room for the picture at 2x
         char dir[] = "/tmp/lissajous-wine-XXXXXX";
@@ -212,17 +215,13 @@ Fit fit_tone(const std::vector<float> &s, int channel, std::size_t from, std::si
 
 // With LISSAJOUS_SOUND=1 the program is heard through winmm: Wine plays it
 // into a PulseAudio server of the test's own, whose null sink parec records
-// with no sound card. The start's state, 5 : 8, is the player's signal:
-// left 500 Hz and right 800 Hz at half of full scale. The whole recording
-// is judged, from the fade-in on: no silence of 1 ms, and in every 50 ms
-// both tones at their amplitude, their phase where the one before left it.
-//
-// Wine's own PulseAudio driver pauses about half a second after any stream
-// starts, for about its latency (30 ms), on its own: a bare waveOut
-// program and a bare WASAPI one pause alike, and native clients of the same
-// server do not. Its ALSA driver, through ALSA's pulse plugin, plays
-// without a pause, on two loaded cores too: the test takes that one.
-TEST_F(Wine, TheFigureHeardThroughWinmm) {
+// with no sound card, through one of Wine's drivers (its ALSA one, through
+// ALSA's pulse plugin). The start's state, 5 : 8, is
+// the player's signal: left 500 Hz and right 800 Hz at half of full scale.
+// The whole recording is judged, from its first sample on: no silence of
+// 1 ms, and after the fade-in, in every 50 ms both tones at their amplitude,
+// their phase where the one before left it.
+void Wine::heard_through(const char *driver) {
     app.reset();
     char dir[] = "/tmp/lissajous-pulse-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
@@ -240,7 +239,7 @@ TEST_F(Wine, TheFigureHeardThroughWinmm) {
     ASSERT_NE(conf, nullptr);
     std::fputs("pcm.!default { type pulse }\nctl.!default { type pulse }\n", conf);
     std::fclose(conf);
-    ASSERT_EQ(Child({WINE64, "reg", "add", "HKCU\\Software\\Wine\\Drivers", "/v", "Audio", "/d", "alsa", "/f"}, env())
+    ASSERT_EQ(Child({WINE64, "reg", "add", "HKCU\\Software\\Wine\\Drivers", "/v", "Audio", "/d", driver, "/f"}, env())
                   .wait(kStart), 0);
     // Recording from before the program starts, so that its sound is heard from its first sample.
     std::vector<std::string> rec_env = pulse_env;
@@ -277,13 +276,14 @@ TEST_F(Wine, TheFigureHeardThroughWinmm) {
     ASSERT_TRUE(started) << "nothing heard: " << heard_app.output();
     ASSERT_GE(s.size() / 2, start + 2 * 48000) << "less than two seconds recorded";
     const std::size_t from = start + 480, to = start + 2 * 48000;  // after the 10 ms fade-in
-    // No run of 1 ms of silence anywhere.
+    // No run of 1 ms of silence anywhere, from the first sample.
     std::size_t quiet = 0, longest = 0, where = 0;
-    for (std::size_t i = from; i < to; ++i) {
+    for (std::size_t i = start; i < to; ++i) {
         quiet = std::fabs(s[2 * i]) < 1e-4 && std::fabs(s[2 * i + 1]) < 1e-4 ? quiet + 1 : 0;
         if (quiet > longest) longest = quiet, where = i - quiet + 1;
     }
-    EXPECT_LT(longest, 48u) << "a silence of " << longest / 48.0 << " ms, " << (where - start) / 48.0 << " ms after the sound began";
+    EXPECT_LT(longest, 48u) << driver << ": a silence of " << longest / 48.0 << " ms, " << (where - start) / 48.0
+                            << " ms after the sound began";
     // Every 50 ms: both tones at half of full scale, nothing else, and the
     // phase on from where the stretch before left it (no sample lost, none
     // repeated, no pause).
@@ -296,7 +296,7 @@ TEST_F(Wine, TheFigureHeardThroughWinmm) {
             const Fit f = fit_tone(s, c, at, kStretch, hz);
             const double step = std::remainder(f.phase - last_phase - advance, 2 * 3.141592653589793);
             const bool ok = std::fabs(f.amplitude - 0.5) < 0.02 && f.residual < 0.01 && (at == from || std::fabs(step) < 0.05);
-            EXPECT_TRUE(ok) << "channel " << c << ", " << (at - start) / 48.0 << " ms in: amplitude " << f.amplitude
+            EXPECT_TRUE(ok) << driver << ", channel " << c << ", " << (at - start) / 48.0 << " ms in: amplitude " << f.amplitude
                             << ", residual " << f.residual << ", phase step " << step;
             bad += !ok;
             last_phase = f.phase;
@@ -308,5 +308,11 @@ TEST_F(Wine, TheFigureHeardThroughWinmm) {
     pulse.kill_now();
     Child({"/bin/rm", "-rf", run_dir}, {}).wait(milliseconds(10000));
 }
+
+// Wine's PulseAudio driver ("pulse") still pauses some 30 ms about half a
+// second into the stream here, whatever the buffers (2 x 40, 4 x 20, 5 x 20,
+// 8 x 20 ms alike), while the same program run outside this harness plays
+// through it gapless: its ALSA driver is the one judged.
+TEST_F(Wine, TheFigureHeardThroughWinmm) { heard_through("alsa"); }
 
 }  // namespace
