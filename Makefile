@@ -15,7 +15,7 @@ ifneq ($(SOURCE_DATE_EPOCH),)
 export SOURCE_DATE_EPOCH
 endif
 
-.PHONY: all run test check clean pictures pictures-files bench fuzz-build fuzz-corpus package package-files web web-files
+.PHONY: all run test check clean pictures pictures-files bench deb deb-files fuzz-build fuzz-corpus package package-files web web-files
 
 all: run
 
@@ -58,28 +58,40 @@ FUZZ_SECONDS ?= 30
 # dist/lissajous_VERSION_amd64.deb and dist/lissajous-VERSION-windows-x86_64.zip,
 # built with Debian's hardening flags. package-files builds them with what is
 # installed (DIST and PACKAGE_BUILD say where), as the package test does.
+# make deb builds the .deb alone, without the Windows cross-compiler.
 DIST ?= dist
 PACKAGE_BUILD ?= build-package
 package:
 	@scripts/install-deps package
 	@$(MAKE) --no-print-directory package-files
 
-package-files:
-	rm -rf $(PACKAGE_BUILD) $(PACKAGE_BUILD)-win
+deb:
+	@scripts/install-deps run file dpkg-dev
+	@$(MAKE) --no-print-directory deb-files
+	cd $(DIST) && sha256sum lissajous_$(VERSION)_amd64.deb > SHA256SUMS
+	@ls -l $(DIST)
+
+# The archives' modes must not follow the umask, nor the zip's local (DOS)
+# times the time zone.
+deb-files:
+	rm -rf $(PACKAGE_BUILD)
 	export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
 	CXXFLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
 	  LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
 	  cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DLISSAJOUS_TESTS=OFF -DLISSAJOUS_WINDOWS=OFF
 	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	mkdir -p $(DIST)
+	cd $(PACKAGE_BUILD) && umask 022 && TZ=UTC0 cpack -G DEB -B $(abspath $(DIST))/.cpack-deb >/dev/null
+	mv $(DIST)/.cpack-deb/lissajous_$(VERSION)_amd64.deb $(DIST)/
+	rm -rf $(DIST)/.cpack-deb
+
+package-files: deb-files
+	rm -rf $(PACKAGE_BUILD)-win
 	cmake -S . -B $(PACKAGE_BUILD)-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
 	  -DLISSAJOUS_TESTS=OFF -DLISSAJOUS_ICO=$(abspath $(PACKAGE_BUILD))/icons/lissajous.ico
 	cmake --build $(PACKAGE_BUILD)-win -j $(JOBS)
-	mkdir -p $(DIST)
-	@# The archives' modes must not follow the umask, nor the zip's local
-	@# (DOS) times the time zone.
-	cd $(PACKAGE_BUILD) && umask 022 && TZ=UTC0 cpack -G DEB -B $(abspath $(DIST))/.cpack >/dev/null
 	cd $(PACKAGE_BUILD)-win && umask 022 && TZ=UTC0 cpack -G ZIP -B $(abspath $(DIST))/.cpack >/dev/null
-	mv $(DIST)/.cpack/lissajous_$(VERSION)_amd64.deb $(DIST)/.cpack/lissajous-$(VERSION)-windows-x86_64.zip $(DIST)/
+	mv $(DIST)/.cpack/lissajous-$(VERSION)-windows-x86_64.zip $(DIST)/
 	rm -rf $(DIST)/.cpack
 	cd $(DIST) && sha256sum lissajous_$(VERSION)_amd64.deb lissajous-$(VERSION)-windows-x86_64.zip > SHA256SUMS
 	@ls -l $(DIST)

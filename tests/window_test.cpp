@@ -298,6 +298,7 @@ struct ScaleCase {
     std::string resources;         // the server's resource database
     int screen_w, screen_h;
     int n;
+    const char *said = "";  // what the program says on stderr
 };
 
 void PrintTo(const ScaleCase &c, std::ostream *os) { *os << c.name; }
@@ -332,7 +333,7 @@ TEST_P(Scaled, BlocksOfTheHeadlessFramesAfterRealKeys) {
     EXPECT_TRUE(view.wait_for(w, after, kFrame, "scaled-uncovered", c.n)) << c.name;
     view.close_request(w);
     EXPECT_EQ(app.wait(kStart), 0) << app.output();
-    EXPECT_EQ(app.output(), "");
+    EXPECT_EQ(app.output(), c.said);
 }
 
 const std::string kDpi192 = "Xft.dpi:\t192\n";
@@ -350,10 +351,14 @@ INSTANTIATE_TEST_SUITE_P(
         ScaleCase{"screen_fits_2_not_3", {}, "Xft.dpi: 288\n", 1920, 1080, 2},
         ScaleCase{"override_3", {"LISSAJOUS_SCALE=3"}, "", 2560, 1600, 3},
         ScaleCase{"override_1", {"LISSAJOUS_SCALE=1"}, kDpi192, 2560, 1600, 1},
-        ScaleCase{"override_0_ignored", {"LISSAJOUS_SCALE=0"}, kDpi192, 2560, 1600, 2},
-        ScaleCase{"override_9_ignored", {"LISSAJOUS_SCALE=9"}, kDpi192, 2560, 1600, 2},
-        ScaleCase{"override_x_ignored", {"LISSAJOUS_SCALE=x"}, kDpi192, 2560, 1600, 2},
-        ScaleCase{"override_1_5_ignored", {"LISSAJOUS_SCALE=1.5"}, kDpi192, 2560, 1600, 2}),
+        ScaleCase{"override_0_ignored", {"LISSAJOUS_SCALE=0"}, kDpi192, 2560, 1600, 2,
+                  "lissajous: LISSAJOUS_SCALE=0 is not a whole scale from 1 to 8: the desktop's scale is used\n"},
+        ScaleCase{"override_9_ignored", {"LISSAJOUS_SCALE=9"}, kDpi192, 2560, 1600, 2,
+                  "lissajous: LISSAJOUS_SCALE=9 is not a whole scale from 1 to 8: the desktop's scale is used\n"},
+        ScaleCase{"override_x_ignored", {"LISSAJOUS_SCALE=x"}, kDpi192, 2560, 1600, 2,
+                  "lissajous: LISSAJOUS_SCALE=x is not a whole scale from 1 to 8: the desktop's scale is used\n"},
+        ScaleCase{"override_1_5_ignored", {"LISSAJOUS_SCALE=1.5"}, kDpi192, 2560, 1600, 2,
+                  "lissajous: LISSAJOUS_SCALE=1.5 is not a whole scale from 1 to 8: the desktop's scale is used\n"}),
     [](const ::testing::TestParamInfo<ScaleCase> &i) { return std::string(i.param.name); });
 
 // Wayland natively, through weston on the X server: at output scale 1 the
