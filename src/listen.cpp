@@ -428,8 +428,14 @@ Reading listen(long rate, int channels, const Take &take, bool newest, const Car
     };
     if (channels < 2) return no(NoReading::OneChannel);
     Survey survey(rate, channels, kSurveySeconds);
-    if (!surveyed(survey, take) || ((survey.low_peak(0) || survey.low_peak(1)) &&
-                                    !surveyed(survey = Survey(rate, channels, kLowSurveySeconds), take)))
+    // A take of a few seconds whose peak lies in the first bins has its
+    // survey again in blocks long enough for tones down to 2 Hz (a shorter
+    // one, as the page's second, is spared their memory).
+    const auto low = [&survey, rate]() {
+        return (survey.low_peak(0) || survey.low_peak(1)) &&
+               static_cast<double>(survey.total()) >= kLowSurveySeconds * static_cast<double>(rate);
+    };
+    if (!surveyed(survey, take) || (low() && !surveyed(survey = Survey(rate, channels, kLowSurveySeconds), take)))
         return no(NoReading::Unread);
     const long long total = survey.total();
     if (total < rate / 20 || total < 8) return no(NoReading::TooShort);

@@ -44,15 +44,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char *lissajous_interval(int polish) {
 }
 
 // Live input read as a figure: the page asks for a buffer of frames frames
-// (a second at the context's rate, up to kListenFrames), copies that many
-// stereo frames to it (interleaved left, right), then asks for the reading,
+// (a second at the context's rate, or at half or a third of it above 384
+// kHz), copies that many stereo frames to it (interleaved left, right), then
+// asks for the reading,
 // its phase at the newest sample, as JSON:
 // {"ok":true,"a":3,"b":2,"p":37,"text":"a = 3, ..."} or {"ok":false,"text":"reason"}.
 constexpr int kListenFrames = 384000;
 std::vector<float> g_listened;
 
+// Null for more frames than kListenFrames: the page never writes past the buffer.
 extern "C" EMSCRIPTEN_KEEPALIVE float *lissajous_listen_buffer(int frames) {
-    g_listened.resize(2 * static_cast<std::size_t>(std::clamp(frames, 0, kListenFrames)));
+    if (frames < 1 || frames > kListenFrames) return nullptr;
+    g_listened.resize(2 * static_cast<std::size_t>(frames));
     return g_listened.data();
 }
 

@@ -18,6 +18,7 @@ export var input = { stream: null, node: null, source: null, frames: null, fille
   channelsKnown: false, // the stream's channels are known to be two or more
   history: [], text: '' };
 var INPUT_SECONDS = 1;          // the reading and the scale are of the last second
+var MOST_READ_RATE = 384000;    // the program's buffer: a second at this rate
 var SQUARE = { x: 160, y: 80, side: 321 };
 var inputKey = document.getElementById('input');
 var INPUT_WORKLET = 'registerProcessor("lissajous-input", class extends AudioWorkletProcessor {\n' +
@@ -49,12 +50,28 @@ function lastFrames(count) {
   return out;
 }
 
+// Every step frames averaged into one: a context above the rate the
+// program reads at (the tones lie far below both).
+function decimated(f, step) {
+  var n = Math.floor(f.length / 2 / step), out = new Float32Array(2 * n);
+  for (var i = 0; i < n; ++i)
+    for (var k = 0; k < step; ++k) {
+      out[2 * i] += f[2 * (i * step + k)] / step;
+      out[2 * i + 1] += f[2 * (i * step + k) + 1] / step;
+    }
+  return out;
+}
+
 function readInput() {
-  var frames = lastFrames(input.rate * INPUT_SECONDS), count = frames.length / 2;
+  var step = Math.ceil(input.rate / MOST_READ_RATE), rate = Math.round(input.rate / step);
+  var frames = lastFrames(input.rate * INPUT_SECONDS);
+  if (step > 1) frames = decimated(frames, step);
+  var count = frames.length / 2;
   if (!count) return;
   var at = Module._lissajous_listen_buffer(count);  // sized for count: read HEAPF32 after it
+  if (!at) return;  // more than it holds: never written past it
   Module.HEAPF32.set(frames, at >> 2);
-  var r = JSON.parse(UTF8ToString(Module._lissajous_listen(input.rate, count, polish())));
+  var r = JSON.parse(UTF8ToString(Module._lissajous_listen(rate, count, polish())));
   if (r.ok) input.reading = r;
   // The last three readings: the state is taken only from one that held.
   input.history.push(r.ok ? r.a + ',' + r.b + ',' + r.p : '');

@@ -202,16 +202,17 @@ describe('the input as a scope', () => {
     await page.close();
   });
 
-  test('a 192 kHz context reads, and the keys work after', async () => {
+  // 768 kHz, the highest Chromium opens, is read at half the rate.
+  for (const rate of [192000, 768000]) test(`a ${rate / 1000} kHz context reads, and the keys work after`, async () => {
     const page = await browser.page();
     assert.ok(await waitForFrame(page, headlessFrame([])));
-    await page.evaluate(() => {
+    await page.evaluate((rate) => {
       const Real = window.AudioContext;
-      window.AudioContext = class extends Real { constructor(o) { super({ ...(o || {}), sampleRate: 192000 }); } };
-    });
+      window.AudioContext = class extends Real { constructor(o) { super({ ...(o || {}), sampleRate: rate }); } };
+    }, rate);
     await page.click('#input');
     await waitForHeld(page, HEARD);
-    assert.equal(await page.evaluate(() => Module.input.rate), 192000);
+    assert.equal(await page.evaluate(() => Module.input.rate), rate);
     await page.click('#input');
     assert.ok(await waitForFrame(page, snapshotFrame(['-a', '3', '-b', '2', '-p', '37'])));
     await page.focus('#screen');
