@@ -54,7 +54,9 @@ window.Module = {
     // An on-screen key is the program's, but for Esc, which keeps
     // Escape's order (full screen, motion and input first), as the
     // keyboard's does.
+    document.addEventListener('keydown', function () { page.userKey = true; }, true);
     var press = function (name) {
+      page.userKey = true;
       if (name !== 'Escape' || !takeEscape()) bgi.key(name, false);
     };
     var buttons = document.querySelectorAll('#keys button[data-key]');
@@ -74,7 +76,10 @@ window.Module = {
   onFrame: function (afterKey) {
     inputFrame();
     motionFrame();
-    if (afterKey && !page.listening) clearNotice();  // a key: the state again where a notice stood
+    // A key: the state again where a notice stood; while the figure moves
+    // by itself its steps are keys too, and only the user's own takes it.
+    if (afterKey && !page.listening) clearNotice(!motion.on || page.userKey);
+    page.userKey = false;
     var text = shownState();
     follow(text);
     // While it moves by itself, the status and the link keep still (a

@@ -70,25 +70,32 @@ export function sayAgain() {
 }
 
 // A notice shown where the state's large text stands (a reading, a refusal)
-// until the next key; null: the state.
-var notice = null;
+// until the user's next key, and for at least NOTICE_MS however the figure
+// moves by itself; null: the state.
+var NOTICE_MS = 5000;
+var notice = null, noticeAt = 0;
 export function show(text) {
   notice = text;
+  noticeAt = performance.now();
   if (page.running) shownState();
 }
-export function clearNotice() {
-  notice = null;
+// now: the user's own key, or an end that takes it at once; otherwise it
+// goes only once it has stood NOTICE_MS.
+export function clearNotice(now) {
+  if (now !== false || performance.now() - noticeAt >= NOTICE_MS) notice = null;
 }
 
 // The large text breaks between its parts (after ", " and "; "), never
-// within "a = 5,".
+// within a short one ("a = 5,"); a long part (a description's, a reason's)
+// wraps within the screen like any text.
+var SHORT_PART = 16;
 function showLarge(text) {
   var large = page.large;
   large.textContent = '';
   text.replace(/([,;]) /g, '$1\n').split('\n').forEach(function (part, i, parts) {
     var span = document.createElement('span');
     span.textContent = part;
-    if (i < parts.length - 1) span.style.whiteSpace = 'nowrap';
+    if (i < parts.length - 1 && part.length <= SHORT_PART) span.style.whiteSpace = 'nowrap';
     if (i) large.appendChild(document.createTextNode(' '));
     large.appendChild(span);
   });

@@ -423,7 +423,7 @@ describe('each key\'s main path in Firefox and WebKit', () => {
 });
 
 // Every key of the page as it shows: on screen, unobscured, at least 44x44 (run in the page).
-const KEYS_SHOWN = `return JSON.stringify([...document.querySelectorAll('#keys button:not([hidden]), #keys .speed')].map((k) => {
+const KEYS_SHOWN = `return JSON.stringify([...document.querySelectorAll('#keys button:not([hidden]), #keys .speed input')].map((k) => {
   const box = k.getBoundingClientRect(), hit = document.elementFromPoint((box.left + box.right) / 2, (box.top + box.bottom) / 2);
   return { name: k.id || k.getAttribute('data-key'), w: box.width, h: box.height, on: box.left >= 0 && box.top >= 0 &&
     box.right <= innerWidth && box.bottom <= innerHeight, seen: !!hit && k.contains(hit) };

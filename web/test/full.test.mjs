@@ -80,7 +80,7 @@ describe('the page full screen', () => {
     assert.ok(keys.left >= 1600 && keys.right <= 1920, `the keys cover the picture: ${JSON.stringify(keys)}`);
     // Every key, the input, the speed, the video and the language too: on
     // screen, unobscured, at least 44x44.
-    const each = await page.evaluate(() => [...document.querySelectorAll('#keys button:not([hidden]), #keys .speed')].map((k) => {
+    const each = await page.evaluate(() => [...document.querySelectorAll('#keys button:not([hidden]), #keys .speed input')].map((k) => {
       const box = k.getBoundingClientRect(), hit = document.elementFromPoint((box.left + box.right) / 2, (box.top + box.bottom) / 2);
       return { name: k.id || k.getAttribute('data-key'), w: box.width, h: box.height, top: box.top, bottom: box.bottom,
         shown: !!hit && k.contains(hit) };

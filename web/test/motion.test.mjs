@@ -10,7 +10,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { Browser, CAPTION, KEYS, PALETTE, axeViolations, equal, headlessFrame, snapshotFrame, tap, waitForFrame } from './harness.mjs';
+import { Browser, CAPTION, KEYS, PALETTE, axeViolations, char, equal, headlessFrame, snapshotFrame, tap, waitForFrame } from './harness.mjs';
 
 const DEADLINE_MS = 30000;
 let browser;
@@ -305,6 +305,46 @@ describe('the figure on film', () => {
     assert.equal(await page.evaluate(() => document.getElementById('now').textContent), failed);
     assert.equal(await page.evaluate(() => window.videos.length), 0);
     assert.deepEqual(await axeViolations(page), [], 'axe-core with the failure shown');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  // The figure moving by itself takes its steps as keys: the failure stands
+  // through them for 5 s, for screen readers in the status too, and goes at
+  // the user's own next key.
+  test('a failed recording of a moving figure is seen for 5 s, or until the next key', async () => {
+    const page = await browser.page({ hash: '' });
+    await page.evaluateOnNewDocument(() => {
+      const Real = window.MediaRecorder;
+      window.MediaRecorder = class extends Real {
+        set ondataavailable(f) { super.ondataavailable = (e) => f({ data: new Blob([]) }); }
+        get ondataavailable() { return super.ondataavailable; }
+      };
+    });
+    await page.reload({ waitUntil: 'load' });
+    await page.waitForFunction((c) => document.title === c, { timeout: DEADLINE_MS }, CAPTION);
+    await page.evaluate(KEEP_VIDEOS);
+    await page.click('#motion');
+    await page.click('#film');
+    await sleep(500);
+    await page.click('#film');
+    const failed = 'nagranie nie powiodło się: przeglądarka nie dała żadnych danych';
+    await page.waitForFunction((w) => document.getElementById('now').textContent === w, { timeout: DEADLINE_MS }, failed);
+    const since = Date.now(), phase = await page.evaluate(() => Module._lissajous_phase());
+    for (let left = 4000; Date.now() - since < left; await sleep(200))
+      assert.equal(await page.evaluate(() => document.getElementById('now').textContent), failed, `gone after ${Date.now() - since} ms`);
+    assert.notEqual(await page.evaluate(() => Module._lissajous_phase()), phase, 'the figure did not move meanwhile');
+    assert.equal(await page.evaluate(() => document.querySelector('[role="status"]').textContent), failed);
+    await page.waitForFunction((w) => document.getElementById('now').textContent !== w, { timeout: DEADLINE_MS }, failed);
+    assert.ok(Date.now() - since >= 4500, 'gone before 5 s');
+    // Again, and the user's own key takes it at once.
+    await page.click('#film');
+    await sleep(500);
+    await page.click('#film');
+    await page.waitForFunction((w) => document.getElementById('now').textContent === w, { timeout: DEADLINE_MS }, failed);
+    await page.focus('#screen');
+    await tap(page, char('a'));
+    await page.waitForFunction((w) => document.getElementById('now').textContent !== w, { timeout: 2000 }, failed);
     assert.deepEqual(page.errors, []);
     await page.close();
   });

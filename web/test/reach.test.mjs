@@ -29,7 +29,8 @@ async function layout(page) {
     const all = [...document.querySelectorAll('#keys button:not([hidden]), #keys .speed')];
     const shown = all.filter((k) => getComputedStyle(k).display !== 'none');
     const left = all.filter((k) => !shown.includes(k)).map((k) => k.id || k.getAttribute('data-key'));
-    const keys = shown.map((k) => {
+    // The slider's own box too: the touch lands on it, not on its label.
+    const keys = shown.flatMap((k) => (k.classList.contains('speed') ? [k, k.querySelector('input')] : [k])).map((k) => {
       const box = k.getBoundingClientRect(), hit = document.elementFromPoint((box.left + box.right) / 2, (box.top + box.bottom) / 2);
       return { ...box.toJSON(), name: k.id || k.getAttribute('data-key'), unobscured: !!hit && k.contains(hit) };
     });
@@ -100,6 +101,34 @@ describe('the page on any screen', () => {
       assert.deepEqual(page.errors, []);
       await page.close();
     });
+  }
+});
+
+// Every text the page shows wraps within the screen: the description's
+// long parts as well as the state's, in both languages, on every screen.
+const WIDER = () => [...document.querySelectorAll('body *')].filter((e) => {
+  const box = e.getBoundingClientRect(), style = getComputedStyle(e);
+  return box.width > 1 && style.visibility !== 'hidden' && !e.closest('.hidden-text') &&
+    (box.left < -0.5 || box.right > innerWidth + 0.5);
+}).map((e) => `${e.tagName}#${e.id} "${e.textContent.slice(0, 40)}" ${Math.round(e.getBoundingClientRect().width)} wide`);
+
+describe('every text within the screen', () => {
+  for (const s of [{ name: 'phone, portrait', width: 390, height: 844, scale: 3, mobile: true },
+    { name: 'phone, landscape', width: 844, height: 390, scale: 3, mobile: true }, { name: 'desktop', width: 1280, height: 800 }]) {
+    for (const lang of ['pl', 'en']) {
+      test(`${s.name}, ${lang}: the description wraps, nothing is wider than the screen`, async () => {
+        const page = await browser.page({ ...s, hash: `#a=8&b=5&p=0&lang=${lang}` });
+        await page.waitForFunction(() => Module.bgi && document.getElementById('now').textContent !== '', { timeout: 30000 });
+        await page.click('#describe');
+        await page.waitForFunction((start) => document.getElementById('now').textContent.startsWith(start), { timeout: 30000 },
+          lang === 'pl' ? 'Krzywa zamknięta' : 'A closed curve');
+        await settled(page);
+        assert.deepEqual(await page.evaluate(WIDER), []);
+        assert.equal(await page.evaluate(() => document.documentElement.scrollWidth <= innerWidth), true, 'the page scrolls sideways');
+        assert.deepEqual(page.errors, []);
+        await page.close();
+      });
+    }
   }
 });
 
