@@ -15,13 +15,9 @@
 #include <vector>
 
 #include "child.h"
+#include "snapshot_run.h"
 
 namespace {
-
-Result snapshot(std::vector<std::string> args, const std::string &stdin_path = "/dev/null") {
-    args.insert(args.begin(), SNAPSHOT_BIN);
-    return run(args, stdin_path, this_env(), milliseconds(60000));
-}
 
 Result sh(const std::string &script, const std::vector<std::string> &args = {}) {
     std::vector<std::string> argv{"/bin/sh", "-c", script, SNAPSHOT_BIN};
