@@ -1,14 +1,12 @@
 // bode_plot.cpp - the Bode plot laid out, then written as SVG or drawn by cairo.
 #include "bode_plot.h"
 
-#include <cairo-pdf.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 
-#include "lazy.h"
+#include "cairo_calls.h"
 #include "pi.h"
 
 namespace plot {
@@ -254,36 +252,15 @@ bool write_svg(std::FILE *out, const Plot &p) {
 
 namespace {
 
-#define PLOT_CAIRO_CALLS(X)                                                                                    \
-    X(cairo_pdf_surface_create_for_stream) X(cairo_pdf_surface_set_metadata) X(cairo_image_surface_create)   \
-    X(cairo_surface_write_to_png_stream) X(cairo_create) X(cairo_set_source_rgb) X(cairo_rectangle)          \
-    X(cairo_fill) X(cairo_set_line_width) X(cairo_set_line_join) X(cairo_move_to) X(cairo_line_to)          \
-    X(cairo_close_path) X(cairo_stroke) X(cairo_show_page) X(cairo_destroy) X(cairo_surface_finish)         \
-    X(cairo_surface_status) X(cairo_surface_destroy) X(cairo_select_font_face) X(cairo_set_font_size)       \
-    X(cairo_text_extents) X(cairo_show_text) X(cairo_status)
-
-// libcairo, opened for the first PNG or PDF plot.
-LAZY_LIBRARY(PlotCairo, "libcairo.so.2", PLOT_CAIRO_CALLS)
-PlotCairo &cairo() { return opened<PlotCairo>(); }
-
-cairo_status_t write_out(void *closure, const unsigned char *data, unsigned int length) {
-    return std::fwrite(data, 1, length, static_cast<std::FILE *>(closure)) == length ? CAIRO_STATUS_SUCCESS
-                                                                                   : CAIRO_STATUS_WRITE_ERROR;
-}
-
-void set_rgb(cairo_t *cr, unsigned rgb) {
-    cairo().cairo_set_source_rgb(cr, ((rgb >> 16) & 255) / 255.0, ((rgb >> 8) & 255) / 255.0, (rgb & 255) / 255.0);
-}
-
 void draw(cairo_t *cr, const Plot &p) {
-    const PlotCairo &c = cairo();
-    set_rgb(cr, p.ground);
+    const Cairo &c = cairo();
+    cairo_rgb(cr, p.ground);
     c.cairo_rectangle(cr, 0, 0, p.w, p.h);
     c.cairo_fill(cr);
     c.cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     for (const Line &l : p.lines) {
         if (l.points.empty()) continue;
-        set_rgb(cr, l.rgb);
+        cairo_rgb(cr, l.rgb);
         c.cairo_move_to(cr, l.points[0].first, l.points[0].second);
         for (std::size_t i = 1; i < l.points.size(); ++i) c.cairo_line_to(cr, l.points[i].first, l.points[i].second);
         if (l.filled) {
@@ -300,7 +277,7 @@ void draw(cairo_t *cr, const Plot &p) {
         cairo_text_extents_t e;
         c.cairo_text_extents(cr, t.text.c_str(), &e);
         const double x = t.anchor < 0 ? t.x : t.anchor == 0 ? t.x - e.x_advance / 2 : t.x - e.x_advance;
-        set_rgb(cr, t.rgb);
+        cairo_rgb(cr, t.rgb);
         c.cairo_move_to(cr, x, t.y);
         c.cairo_show_text(cr, t.text.c_str());
     }
@@ -316,11 +293,11 @@ bool available(std::string *why) {
 bool write_bode(std::FILE *out, Kind kind, const bode::Bode &b, bool polish, bool paper) {
     const Plot p = bode_plot(b, polish, paper);
     if (kind == Kind::Svg) return write_svg(out, p);
-    const PlotCairo &c = cairo();
+    const Cairo &c = cairo();
     errno = 0;
     cairo_surface_t *surface;
     if (kind == Kind::Pdf) {
-        surface = c.cairo_pdf_surface_create_for_stream(write_out, out, p.w, p.h);
+        surface = c.cairo_pdf_surface_create_for_stream(cairo_to_file, out, p.w, p.h);
         c.cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, p.title.c_str());
         c.cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_SUBJECT, p.description.c_str());
         c.cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, "");  // the same bytes every run
@@ -332,7 +309,7 @@ bool write_bode(std::FILE *out, Kind kind, const bode::Bode &b, bool polish, boo
     bool ok = c.cairo_status(cr) == CAIRO_STATUS_SUCCESS;
     if (kind == Kind::Pdf) c.cairo_show_page(cr);
     c.cairo_destroy(cr);
-    if (kind == Kind::Png) ok = ok && c.cairo_surface_write_to_png_stream(surface, write_out, out) == CAIRO_STATUS_SUCCESS;
+    if (kind == Kind::Png) ok = ok && c.cairo_surface_write_to_png_stream(surface, cairo_to_file, out) == CAIRO_STATUS_SUCCESS;
     c.cairo_surface_finish(surface);
     ok = ok && c.cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
     c.cairo_surface_destroy(surface);

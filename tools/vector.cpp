@@ -2,9 +2,7 @@
 // one a colour for the glyphs), PDF through cairo's PDF surface.
 #include "vector.h"
 
-#include <cairo-pdf.h>
-
-#include "lazy.h"
+#include "cairo_calls.h"
 
 #include <cerrno>
 #include <cmath>
@@ -195,31 +193,6 @@ bool write_svg(std::FILE *out, const Sheet &sheet) {
     return put(out, s + "</svg>\n");
 }
 
-namespace {
-
-#define CAIRO_CALLS(X)                                                                                        \
-    X(cairo_pdf_surface_create_for_stream) X(cairo_pdf_surface_set_metadata) X(cairo_create)               \
-    X(cairo_translate) X(cairo_set_source_rgb) X(cairo_rectangle) X(cairo_fill) X(cairo_set_line_width)     \
-    X(cairo_set_line_cap) X(cairo_set_line_join) X(cairo_move_to) X(cairo_line_to) X(cairo_stroke)          \
-    X(cairo_show_page) X(cairo_destroy) X(cairo_surface_finish) X(cairo_surface_status)                     \
-    X(cairo_surface_destroy) X(cairo_save) X(cairo_restore) X(cairo_select_font_face) X(cairo_set_font_size)     \
-    X(cairo_show_text)
-
-// libcairo, opened for the first PDF.
-LAZY_LIBRARY(Cairo, "libcairo.so.2", CAIRO_CALLS)
-Cairo &cairo() { return opened<Cairo>(); }
-
-cairo_status_t write_out(void *closure, const unsigned char *data, unsigned int length) {
-    return std::fwrite(data, 1, length, static_cast<std::FILE *>(closure)) == length ? CAIRO_STATUS_SUCCESS
-                                                                                   : CAIRO_STATUS_WRITE_ERROR;
-}
-
-void set_rgb(cairo_t *cr, unsigned rgb) {
-    cairo().cairo_set_source_rgb(cr, ((rgb >> 16) & 255) / 255.0, ((rgb >> 8) & 255) / 255.0, (rgb & 255) / 255.0);
-}
-
-}  // namespace
-
 bool pdf_available(std::string *why) {
     if (!cairo().found) *why = cairo().library.error();
     return cairo().found;
@@ -231,7 +204,7 @@ namespace {
 cairo_surface_t *pdf_surface(std::FILE *out, int w, int h, const std::string &title, const std::string &subject,
                              long long source_date) {
     const Cairo &c = cairo();
-    cairo_surface_t *surface = c.cairo_pdf_surface_create_for_stream(write_out, out, w, h);
+    cairo_surface_t *surface = c.cairo_pdf_surface_create_for_stream(cairo_to_file, out, w, h);
     c.cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, title.c_str());
     c.cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_SUBJECT, subject.c_str());
     // The creation date is the build's (SOURCE_DATE_EPOCH), or none at all:
@@ -259,19 +232,19 @@ void pdf_body(cairo_t *cr, const Figure &f) {
             c.cairo_move_to(cr, x0, y0);
             c.cairo_line_to(cr, x1, y1);
         }
-        set_rgb(cr, rgb(f, colour));
+        cairo_rgb(cr, rgb(f, colour));
         c.cairo_stroke(cr);
     }
     if (!f.curve.empty()) {
         c.cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
         c.cairo_move_to(cr, f.curve[0].x, f.curve[0].y);
         for (std::size_t i = 1; i < f.curve.size(); ++i) c.cairo_line_to(cr, f.curve[i].x, f.curve[i].y);
-        set_rgb(cr, rgb(f, f.curve_colour));
+        cairo_rgb(cr, rgb(f, f.curve_colour));
         c.cairo_stroke(cr);
     }
     for (const auto &[colour, blocks] : by_colour(f.blocks)) {
         for (const Block &b : blocks) c.cairo_rectangle(cr, b.x, b.y, b.w, b.h);
-        set_rgb(cr, rgb(f, colour));
+        cairo_rgb(cr, rgb(f, colour));
         c.cairo_fill(cr);
     }
 }
@@ -300,7 +273,7 @@ bool write_pdf(std::FILE *out, const Figure &f, long long source_date) {
     cairo_surface_t *surface = pdf_surface(out, a.w, a.h, f.title, joined(subject, "; "), source_date);
     cairo_t *cr = c.cairo_create(surface);
     c.cairo_translate(cr, -a.x, -a.y);
-    set_rgb(cr, rgb(f, 0));
+    cairo_rgb(cr, rgb(f, 0));
     c.cairo_rectangle(cr, a.x, a.y, a.w, a.h);
     c.cairo_fill(cr);
     pdf_body(cr, f);
@@ -315,7 +288,7 @@ bool write_pdf(std::FILE *out, const Sheet &sheet, long long source_date) {
     ground.paper = sheet.paper;
     cairo_surface_t *surface = pdf_surface(out, sheet.w, sheet.h, sheet.title, sheet.description, source_date);
     cairo_t *cr = c.cairo_create(surface);
-    set_rgb(cr, rgb(ground, 0));
+    cairo_rgb(cr, rgb(ground, 0));
     c.cairo_rectangle(cr, 0, 0, sheet.w, sheet.h);
     c.cairo_fill(cr);
     for (const Cell &cell : sheet.cells) {
@@ -325,7 +298,7 @@ bool write_pdf(std::FILE *out, const Sheet &sheet, long long source_date) {
         c.cairo_restore(cr);
     }
     c.cairo_select_font_face(cr, "monospace", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-    set_rgb(cr, rgb(ground, sheet.label_colour));
+    cairo_rgb(cr, rgb(ground, sheet.label_colour));
     for (const Label &l : sheet.labels) {
         c.cairo_set_font_size(cr, l.size);
         c.cairo_move_to(cr, l.x, baseline(l));

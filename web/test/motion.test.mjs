@@ -285,7 +285,8 @@ describe('the figure on film', () => {
     await page.close();
   });
 
-  test('a recording with no data is not saved: the page says it failed', async () => {
+  // A page whose recorder gives no data, its videos kept.
+  const emptyRecordings = async () => {
     const page = await browser.page({ hash: '' });
     await page.evaluateOnNewDocument(() => {
       const Real = window.MediaRecorder;
@@ -297,6 +298,11 @@ describe('the figure on film', () => {
     await page.reload({ waitUntil: 'load' });
     await page.waitForFunction((c) => document.title === c, { timeout: DEADLINE_MS }, CAPTION);
     await page.evaluate(KEEP_VIDEOS);
+    return page;
+  };
+
+  test('a recording with no data is not saved: the page says it failed', async () => {
+    const page = await emptyRecordings();
     await page.click('#film');
     await sleep(500);
     await page.click('#film');
@@ -313,17 +319,7 @@ describe('the figure on film', () => {
   // through them for 5 s, for screen readers in the status too, and goes at
   // the user's own next key.
   test('a failed recording of a moving figure is seen for 5 s, or until the next key', async () => {
-    const page = await browser.page({ hash: '' });
-    await page.evaluateOnNewDocument(() => {
-      const Real = window.MediaRecorder;
-      window.MediaRecorder = class extends Real {
-        set ondataavailable(f) { super.ondataavailable = (e) => f({ data: new Blob([]) }); }
-        get ondataavailable() { return super.ondataavailable; }
-      };
-    });
-    await page.reload({ waitUntil: 'load' });
-    await page.waitForFunction((c) => document.title === c, { timeout: DEADLINE_MS }, CAPTION);
-    await page.evaluate(KEEP_VIDEOS);
+    const page = await emptyRecordings();
     await page.click('#motion');
     await page.click('#film');
     await sleep(500);
