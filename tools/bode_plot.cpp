@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "cairo_calls.h"
+#include "vector.h"
 #include "pi.h"
 
 namespace plot {
@@ -198,35 +199,9 @@ Plot bode_plot(const bode::Bode &b, bool polish, bool paper) {
     return p;
 }
 
-namespace {
-
-std::string num(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.2f", v);
-    std::string s = buf;
-    while (s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
-    return s == "-0" ? "0" : s;
-}
-
-std::string hex(unsigned rgb) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "#%06X", rgb & 0xFFFFFF);
-    return buf;
-}
-
-std::string xml(const std::string &text) {
-    std::string out;
-    for (char ch : text) {
-        if (ch == '&') out += "&amp;";
-        else if (ch == '<') out += "&lt;";
-        else if (ch == '>') out += "&gt;";
-        else out += ch;
-    }
-    return out;
-}
-
-}  // namespace
+using vector::hex;
+using vector::num;
+using vector::xml;
 
 bool write_svg(std::FILE *out, const Plot &p) {
     std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +

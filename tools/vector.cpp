@@ -11,7 +11,6 @@
 #include <map>
 
 namespace vector {
-namespace {
 
 // A length in user units: rounded to thousandths, no trailing zeros, in
 // integer arithmetic (the same text everywhere, and fast).
@@ -49,6 +48,8 @@ std::string xml(const std::string &text) {
     }
     return out;
 }
+
+namespace {
 
 std::string joined(const std::vector<std::string> &lines, const char *between) {
     std::string out;

@@ -71,6 +71,12 @@ struct Sheet {
     std::vector<Label> labels;
 };
 
+// SVG's text: a length rounded to thousandths with no trailing zeros,
+// a colour as #RRGGBB, a text with &, < and > escaped.
+std::string num(double v);
+std::string hex(unsigned rgb);
+std::string xml(const std::string &text);
+
 // False if a write failed (errno tells why).
 bool write_svg(std::FILE *out, const Figure &f);
 bool write_svg(std::FILE *out, const Sheet &s);
