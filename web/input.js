@@ -190,6 +190,76 @@ function inputRefused(key) {
   show(function () { return T(key); });
 }
 
+// The stream granted, when it is the one asked for last and has two
+// channels (as its settings say; where they do not say, WebKit's, the first
+// block of samples tells): the listening starts. False where it does not.
+function startListening(ctx, stream, mine) {
+  // Stopped, or asked again, meanwhile: this answer is not the one
+  // listened to, and its tracks end at once.
+  if (mine !== input.asked || input.stream) {
+    stream.getTracks().forEach(function (t) { t.stop(); });
+    return false;
+  }
+  var track = stream.getAudioTracks()[0], settings = track && track.getSettings ? track.getSettings() : {};
+  var count = settings.channelCount;
+  if (!track || (typeof count === 'number' && count < 2)) {
+    stream.getTracks().forEach(function (t) { t.stop(); });
+    inputRefused('twoChannels');
+    return false;
+  }
+  input.channelsKnown = typeof count === 'number';
+  input.history = [];
+  input.stream = stream;
+  page.listening = true;
+  input.rate = ctx.sampleRate;
+  input.frames = new Float32Array(2 * input.rate * INPUT_SECONDS);
+  input.filled = input.drawn = 0;
+  input.reading = null;
+  input.glow = new Float32Array(SQUARE.side * SQUARE.side);
+  input.last = 0;
+  soundPause(true);
+  takeGround();
+  say(function () { return T('listening'); });
+  show(function () { return T('listening'); });
+  page.large.classList.add('unsettled');
+  input.source = ctx.createMediaStreamSource(stream);
+  return true;
+}
+
+// The node that hands the input's blocks on: an audio worklet, or where
+// there is none a script processor (whose blocks always have two channels).
+function inputNode(ctx, mine) {
+  var loaded = ctx.audioWorklet
+    ? ctx.audioWorklet.addModule('data:text/javascript,' + encodeURIComponent(INPUT_WORKLET))
+    : Promise.reject(new Error('no worklets'));
+  return loaded.then(function () {
+    // 'max': the blocks have the source's own channels, so that one
+    // channel is seen as one.
+    var node = new AudioWorkletNode(ctx, 'lissajous-input', {
+      numberOfInputs: 1, numberOfOutputs: 0, channelCount: 2, channelCountMode: 'max' });
+    node.port.onmessage = function (e) {
+      if (!input.stream || mine !== input.asked) return;
+      if (!input.channelsKnown) {
+        if (e.data[2] < 2) {
+          inputOff(false);
+          return inputRefused('twoChannels');
+        }
+        input.channelsKnown = true;
+      }
+      keep(e.data[0], e.data[1]);
+    };
+    return node;
+  }, function () {
+    input.channelsKnown = true;
+    var node = ctx.createScriptProcessor(1024, 2, 1), quiet = ctx.createGain();
+    quiet.gain.value = 0;
+    node.onaudioprocess = function (e) { keep(e.inputBuffer.getChannelData(0), e.inputBuffer.getChannelData(1)); };
+    node.connect(quiet);
+    quiet.connect(ctx.destination);
+    return node;
+  });
+}
+
 function inputOn() {
   var media = navigator.mediaDevices, mine = ++input.asked;
   if (!media || !media.getUserMedia) return inputRefused('noMicrophone');
@@ -199,65 +269,8 @@ function inputOn() {
   if (resumed && resumed.catch) resumed.catch(function () {});
   media.getUserMedia({ audio: { channelCount: 2, echoCancellation: false, noiseSuppression: false, autoGainControl: false } })
     .then(function (stream) {
-      // Stopped, or asked again, meanwhile: this answer is not the one
-      // listened to, and its tracks end at once.
-      if (mine !== input.asked || input.stream) {
-        stream.getTracks().forEach(function (t) { t.stop(); });
-        return;
-      }
-      // Two channels, as the settings say; where they do not say (WebKit),
-      // as the first block of samples shows.
-      var track = stream.getAudioTracks()[0], settings = track && track.getSettings ? track.getSettings() : {};
-      var count = settings.channelCount;
-      if (!track || (typeof count === 'number' && count < 2)) {
-        stream.getTracks().forEach(function (t) { t.stop(); });
-        return inputRefused('twoChannels');
-      }
-      input.channelsKnown = typeof count === 'number';
-      input.history = [];
-      input.stream = stream;
-      page.listening = true;
-      input.rate = ctx.sampleRate;
-      input.frames = new Float32Array(2 * input.rate * INPUT_SECONDS);
-      input.filled = input.drawn = 0;
-      input.reading = null;
-      input.glow = new Float32Array(SQUARE.side * SQUARE.side);
-      input.last = 0;
-      soundPause(true);
-      takeGround();
-      say(function () { return T('listening'); });
-      show(function () { return T('listening'); });
-      page.large.classList.add('unsettled');
-      input.source = ctx.createMediaStreamSource(stream);
-      var loaded = ctx.audioWorklet
-        ? ctx.audioWorklet.addModule('data:text/javascript,' + encodeURIComponent(INPUT_WORKLET))
-        : Promise.reject(new Error('no worklets'));
-      return loaded.then(function () {
-        // 'max': the blocks have the source's own channels, so that one
-        // channel is seen as one.
-        var node = new AudioWorkletNode(ctx, 'lissajous-input', {
-          numberOfInputs: 1, numberOfOutputs: 0, channelCount: 2, channelCountMode: 'max' });
-        node.port.onmessage = function (e) {
-          if (!input.stream || mine !== input.asked) return;
-          if (!input.channelsKnown) {
-            if (e.data[2] < 2) {
-              inputOff(false);
-              return inputRefused('twoChannels');
-            }
-            input.channelsKnown = true;
-          }
-          keep(e.data[0], e.data[1]);
-        };
-        return node;
-      }, function () {
-        input.channelsKnown = true;  // a script processor's blocks always have two
-        var node = ctx.createScriptProcessor(1024, 2, 1), quiet = ctx.createGain();
-        quiet.gain.value = 0;
-        node.onaudioprocess = function (e) { keep(e.inputBuffer.getChannelData(0), e.inputBuffer.getChannelData(1)); };
-        node.connect(quiet);
-        quiet.connect(ctx.destination);
-        return node;
-      }).then(function (node) {
+      if (!startListening(ctx, stream, mine)) return;
+      return inputNode(ctx, mine).then(function (node) {
         if (!input.stream || mine !== input.asked) return;
         input.node = node;
         input.source.connect(node);
