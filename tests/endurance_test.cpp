@@ -128,7 +128,7 @@ TEST(Endurance, AnimationMemoryDoesNotGrowWithItsFrames) {
             std::FILE *out = std::fopen(g_gif.c_str(), "wb");
             if (!in || !out) _exit(5);
             g_writer = new anim::GifWriter(out, kW, kH);
-            return bgi::headless::Keys::from(in);
+            return bgi::headless::Keys{nullptr, 0, in};
         },
         [] {
             if (!g_writer->frame(bgi::headless::picture(), 40)) _exit(6);

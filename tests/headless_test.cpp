@@ -99,13 +99,13 @@ TEST(Run, EndsWhenTheCodesRunOutOrTheHookSaysStopOrTheStreamFails) {
     std::FILE *in = std::tmpfile();
     std::fputs("abq", in);
     std::rewind(in);
-    end = bgi::headless::run(reader, bgi::headless::Keys::from(in));
+    end = bgi::headless::run(reader, bgi::headless::Keys{nullptr, 0, in});
     EXPECT_EQ(end.end, bgi::headless::End::Returned);
     EXPECT_EQ(g_got, (std::vector<int>{'a', 'b'}));
     std::fclose(in);
 
     std::FILE *unreadable = std::fopen("/dev/null", "w");  // reading it fails
-    end = bgi::headless::run(reader, bgi::headless::Keys::from(unreadable));
+    end = bgi::headless::run(reader, bgi::headless::Keys{nullptr, 0, unreadable});
     EXPECT_EQ(end.end, bgi::headless::End::ReadError);
     std::fclose(unreadable);
 }

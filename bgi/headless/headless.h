@@ -29,7 +29,6 @@ struct Keys {
     std::FILE *stream = nullptr;
 
     static Keys of(const std::vector<unsigned char> &v) { return Keys{v.data(), v.size(), nullptr}; }
-    static Keys from(std::FILE *f) { return Keys{nullptr, 0, f}; }
 };
 
 enum class End {
