@@ -246,7 +246,8 @@ InProcess in_process(int &argc, char **argv, std::ostream &t) {
 }
 
 // 2. Pictures: the PNG, the GIF sweep, SVG and PDF against gnuplot, alternating.
-// Returns the GIF sweep's median, for the sounds to compare with.
+// Returns the GIF sweep's median, for the sounds to compare with. (Long as
+// its runs are many: each pair of peers side by side, then its row.)
 double pictures(const std::string &bin_dir, const std::string &scratch, std::ostream &t) {
     const std::string png = scratch + ".png", gp = png + ".gp";
     std::ofstream(gp) << gnuplot_script("png size 640,480", png, "plot 8*sin(5*t), 8*sin(8*t)");
@@ -444,8 +445,60 @@ void videos(const std::string &bin_dir, const std::string &scratch, std::ostream
     std::filesystem::remove_all(frames_dir);
 }
 
+// Median start and peak memory (MB) of 7 starts.
+struct Starts {
+    std::vector<double> ms, mb;
+    void add(const Window &w) { ms.push_back(w.start_ms), mb.push_back(w.peak_kb / 1024.0); }
+};
+
+// Seven starts with LISSAJOUS_SOUND=1, into a sound server of the bench's
+// own whose sink plays to nowhere (or SDL's disk driver into /dev/null
+// where there is no PulseAudio); *out names which.
+template <class Shown>
+Starts sound_starts(XView &view, Xvfb &x, const std::string &bin_dir, Shown ours_shown, const char **out) {
+    const std::string pulse_dir = "/tmp/lissajous-bench-pulse-" + std::to_string(getpid());
+    std::vector<std::string> sound_env = {"LISSAJOUS_SOUND=1", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/dev/null"};
+    std::unique_ptr<Child> pulse;
+    *out = "SDL's disk driver into /dev/null";
+    if (access("/usr/bin/pulseaudio", X_OK) == 0) {
+        mkdir(pulse_dir.c_str(), 0700);
+        std::vector<std::string> env = this_env();
+        env.insert(env.end(), {"HOME=" + pulse_dir, "XDG_RUNTIME_DIR=" + pulse_dir, "PULSE_RUNTIME_PATH=" + pulse_dir});
+        pulse = std::make_unique<Child>(
+            std::vector<std::string>{"/usr/bin/pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+                                     "--disable-shm=yes", "-L", "module-null-sink sink_name=nowhere", "-L",
+                                     "module-native-protocol-unix socket=" + pulse_dir + "/native auth-anonymous=1"},
+            env);
+        for (const auto t0 = Clock::now(); access((pulse_dir + "/native").c_str(), F_OK) != 0 && ms_since(t0) < 10000;)
+            std::this_thread::sleep_for(milliseconds(10));
+        sound_env = {"LISSAJOUS_SOUND=1", "SDL_AUDIODRIVER=pulseaudio", "PULSE_SERVER=unix:" + pulse_dir + "/native"};
+        *out = "PulseAudio, a null sink";
+    }
+    Starts heard;
+    for (int i = 0; i < 7; ++i) {
+        std::unique_ptr<Child> c;
+        heard.add(start(view, x.display(), bin_dir + "/lissajous", kCaption, ours_shown, c, sound_env));
+    }
+    pulse.reset();
+    std::filesystem::remove_all(pulse_dir);
+
+    return heard;
+}
+
+// The viewer's CPU ticks while it waits 3 s for a key.
+template <class Shown>
+long idle_cpu(XView &view, Xvfb &x, const std::string &bin_dir, Shown ours_shown) {
+    std::unique_ptr<Child> app;
+    start(view, x.display(), bin_dir + "/lissajous", kCaption, ours_shown, app);
+    const long tick0 = cpu_ticks(app->pid());
+    std::this_thread::sleep_for(milliseconds(3000));
+    return cpu_ticks(app->pid()) - tick0;
+}
+
 // 5. In a real window, on a screen with room for it at 2x: start-up, memory,
 // with sound, idle CPU, and key press to frame against the least Xlib program.
+// (Long as its table is: the measures share one server, so their rows are
+// printed together at the end.)
 bool windows(const std::string &bin_dir, std::ostream &t) {
     Xvfb x(2560, 1600);
     XView view(x.display());
@@ -459,11 +512,6 @@ bool windows(const std::string &bin_dir, std::ostream &t) {
         const std::vector<std::uint8_t> p = view.grab(w, 640, 480);
         return !p.empty() && p[240 * 640 + 320] == 14 && p[0] == 14 && p.back() == 14;
     };
-    // Median start and peak memory (MB) of 7 starts.
-    struct Starts {
-        std::vector<double> ms, mb;
-        void add(const Window &w) { ms.push_back(w.start_ms), mb.push_back(w.peak_kb / 1024.0); }
-    };
     Starts ours, sdl, xlib;
     for (int i = 0; i < 7; ++i) {
         std::unique_ptr<Child> c;
@@ -474,42 +522,10 @@ bool windows(const std::string &bin_dir, std::ostream &t) {
         xlib.add(start(view, x.display(), bin_dir + "/bench/baseline_xlib", "baseline-xlib", yellow, c));
     }
 
-    // With LISSAJOUS_SOUND=1, into a sound server of the bench's own whose
-    // sink plays to nowhere (or SDL's disk driver into /dev/null where there
-    // is no PulseAudio).
-    const std::string pulse_dir = "/tmp/lissajous-bench-pulse-" + std::to_string(getpid());
-    std::vector<std::string> sound_env = {"LISSAJOUS_SOUND=1", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/dev/null"};
-    std::unique_ptr<Child> pulse;
-    const char *sound_out = "SDL's disk driver into /dev/null";
-    if (access("/usr/bin/pulseaudio", X_OK) == 0) {
-        mkdir(pulse_dir.c_str(), 0700);
-        std::vector<std::string> env = this_env();
-        env.insert(env.end(), {"HOME=" + pulse_dir, "XDG_RUNTIME_DIR=" + pulse_dir, "PULSE_RUNTIME_PATH=" + pulse_dir});
-        pulse = std::make_unique<Child>(
-            std::vector<std::string>{"/usr/bin/pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-                                     "--disable-shm=yes", "-L", "module-null-sink sink_name=nowhere", "-L",
-                                     "module-native-protocol-unix socket=" + pulse_dir + "/native auth-anonymous=1"},
-            env);
-        for (const auto t0 = Clock::now(); access((pulse_dir + "/native").c_str(), F_OK) != 0 && ms_since(t0) < 10000;)
-            std::this_thread::sleep_for(milliseconds(10));
-        sound_env = {"LISSAJOUS_SOUND=1", "SDL_AUDIODRIVER=pulseaudio", "PULSE_SERVER=unix:" + pulse_dir + "/native"};
-        sound_out = "PulseAudio, a null sink";
-    }
-    Starts heard;
-    for (int i = 0; i < 7; ++i) {
-        std::unique_ptr<Child> c;
-        heard.add(start(view, x.display(), bin_dir + "/lissajous", kCaption, ours_shown, c, sound_env));
-    }
-    pulse.reset();
-    std::filesystem::remove_all(pulse_dir);
+    const char *sound_out = nullptr;
+    const Starts heard = sound_starts(view, x, bin_dir, ours_shown, &sound_out);
 
-    // CPU while waiting for a key.
-    std::unique_ptr<Child> app;
-    start(view, x.display(), bin_dir + "/lissajous", kCaption, ours_shown, app);
-    const long tick0 = cpu_ticks(app->pid());
-    std::this_thread::sleep_for(milliseconds(3000));
-    const long idle_ticks = cpu_ticks(app->pid()) - tick0;
-    app.reset();
+    const long idle_ticks = idle_cpu(view, x, bin_dir, ours_shown);
 
     // At the desktop's scale 2: the panel's corner, 200x120 at 2x, tells the first frame.
     const std::vector<std::uint8_t> first2 = blocks(first, 640, 480, 2);
