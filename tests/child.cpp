@@ -100,7 +100,11 @@ std::string Child::output() {
 
 std::vector<std::string> this_env() {
     std::vector<std::string> env;
-    for (char **e = environ; *e; ++e) env.emplace_back(*e);
+    // Without the locale's language: the programs' texts are their default
+    // ones unless a test names a language itself.
+    for (char **e = environ; *e; ++e)
+        if (std::strncmp(*e, "LANG=", 5) && std::strncmp(*e, "LC_ALL=", 7) && std::strncmp(*e, "LC_MESSAGES=", 12))
+            env.emplace_back(*e);
     return env;
 }
 

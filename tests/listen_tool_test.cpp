@@ -229,7 +229,6 @@ TEST(Describe, TheShapeInWordsOnStandardOutput) {
         {{"--describe", "--keys", "--lang=pl"}, keys, 0,
          "Krzywa zamknięta: dotyka boków po 5 razy, góry i dołu po 8 razy, przecina się 67 razy; 8:5 seksta mała.\n"},
         {{"--describe", "--lang", "de"}, "/dev/null", 2, "--lang takes pl or en"},
-        {{"--lang", "en", "-o", dir.path + "/x.png"}, "/dev/null", 2, "--lang goes with --describe"},
         {{"--describe", "-o", dir.path + "/x.png"}, "/dev/null", 2, "--describe prints"},
     };
     for (const auto &c : cases) {

@@ -38,7 +38,7 @@ bgi::Canvas shown(const bgi::Canvas &c, bool icon) {
 // and texts of the same frame drawn again without the curve, by the
 // viewer's own parts as klatka calls them (the help lines in the colour the
 // curve leaves).
-vector::Figure figure_of_frame(bool icon, bool paper) {
+vector::Figure figure_of_frame(bool icon, bool paper, bool polish) {
     vector::Figure f;
     f.area = icon ? bgi::Rect{kIconLeft, kIconTop, kIconSide, kIconSide}
                   : bgi::Rect{0, 0, bgi::headless::picture().w, bgi::headless::picture().h};
@@ -58,7 +58,7 @@ vector::Figure figure_of_frame(bool icon, bool paper) {
     vector::add_pixels(f, bgi::headless::picture(), kAxesColour);
     const State s = current_state();
     f.title = "a = " + std::to_string(s.a) + ", b = " + std::to_string(s.b) + ", fi_st = " + std::to_string(s.fi_st);
-    f.description = describe(s.a, s.b, s.fi_st, true);
+    f.description = describe(s.a, s.b, s.fi_st, polish);
     return f;
 }
 

@@ -17,7 +17,7 @@ bgi::Canvas shown(const bgi::Canvas &c, bool icon);
 // The frame just drawn, as vectors: the curve through the points that
 // rysuj_wykres draws, before they are truncated to pixels, and the axes and
 // texts of the same frame drawn again without the curve.
-vector::Figure figure_of_frame(bool icon, bool paper);
+vector::Figure figure_of_frame(bool icon, bool paper, bool polish);
 
 // The frame for print, every pixel in its colour on paper (kept in keep).
 bgi::Canvas on_paper(const bgi::Canvas &c, std::vector<std::uint8_t> &keep);

@@ -84,7 +84,7 @@ void write_sheet(const snapshot::Request &r, const snapshot::Format &f, snapshot
             for (int y = 0; y < kIconSide; ++y)
                 std::memcpy(&sheet[static_cast<std::size_t>(l.cell_y(v.row) + y) * l.w + l.cell_x(v.col)],
                             icon.px + static_cast<long long>(y) * icon.stride, kIconSide);
-            if (vectors) doc.cells.push_back(vector::Cell{l.cell_x(v.col), l.cell_y(v.row), frame::figure_of_frame(true, paper)});
+            if (vectors) doc.cells.push_back(vector::Cell{l.cell_x(v.col), l.cell_y(v.row), frame::figure_of_frame(true, paper, r.lang_pl)});
         }
         ++frames;
         return true;
@@ -96,7 +96,8 @@ void write_sheet(const snapshot::Request &r, const snapshot::Format &f, snapshot
     if (vectors) {
         doc.w = l.w, doc.h = l.h, doc.paper = paper, doc.label_colour = kPanelColour;
         doc.title = title;
-        doc.description = "Krzywe Lissajous: wiersz dla każdego a:b, kolumna dla każdej fazy fi_st.";
+        doc.description = r.lang_pl ? "Krzywe Lissajous: wiersz dla każdego a:b, kolumna dla każdej fazy fi_st."
+                                    : "Lissajous figures: a row for each a:b, a column for each phase fi_st.";
         std::FILE *file = out.open();
         const bool ok = f.kind == Kind::Svg ? vector::write_svg(file, doc) : vector::write_pdf(file, doc, date);
         if (!ok) out.fail(errno);

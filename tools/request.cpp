@@ -102,7 +102,10 @@ std::string help() {
            "      --describe       print the state's shape in words (the kind of curve,\n"
            "                       how it touches its frame and crosses itself, the\n"
            "                       interval), in Polish or with --lang en in English\n"
-           "      --lang=LANG      pl or en, for --describe, --listen, --sweep and --bode\n"
+           "      --lang=LANG      pl or en: the language of what the tool prints and of\n"
+           "                       the texts in its outputs (default: the locale's,\n"
+           "                       LC_ALL, LC_MESSAGES or LANG, where it is Polish or\n"
+           "                       English; otherwise Polish)\n"
            "      --listen=SOUND   read a, b and the phase from a stereo sound (left x,\n"
            "                       right y; any file libsndfile opens, - for stdin):\n"
            "                       print them, with the interval and any detune, or\n"
@@ -365,6 +368,17 @@ Lab lab_asked(const Request &r, bool *named) {
 
 namespace {
 
+// The language without --lang: the first of LC_ALL, LC_MESSAGES and LANG
+// that is set, where it names Polish (pl...) or English (en...); otherwise,
+// and for any other, Polish.
+bool locale_polish() {
+    for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char *v = std::getenv(name);
+        if (v && *v) return std::strncmp(v, "en", 2) != 0;
+    }
+    return true;
+}
+
 // Which kinds of option the command line gave, for the checks of what goes together.
 struct Given {
     bool params = false, from = false, lang = false, lists = false;
@@ -490,6 +504,7 @@ void lab_request(Request &r, const Given &g) {
 
 Request read_request(int argc, char **argv, const Format **format) {
     Request r;
+    r.lang_pl = locale_polish();
     const Given g = read_options(argc, argv, r);
     *format = nullptr;
     if (r.out_path && !*r.out_path) usage_error("option -o needs a file name, not ''");
@@ -505,7 +520,6 @@ Request read_request(int argc, char **argv, const Format **format) {
     if (r.out_path && !*r.out_path) usage_error("option -o needs a file name, not ''");
     if (r.out_path && !std::strcmp(r.out_path, "-")) r.out_path = nullptr;  // standard output
     if (r.keys && g.params) usage_error("--keys does not go with -a, -b or -p");
-    if (g.lang && !r.describe && !r.listen) usage_error("--lang goes with --describe, --listen, --sweep or --bode");
     if (g.lists && !r.plate()) usage_error("--ratios and --phases go with --plate");
     if (r.plate() && (g.params || g.from || r.keys || r.animate() || r.listen || r.describe || r.has(kIcon)))
         usage_error("--plate draws its own states, each as its icon: it does not go with -a, -b, -p, --from, --keys, "

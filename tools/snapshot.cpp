@@ -293,7 +293,7 @@ void write_frame(const Request &r, const Format &f, const Codes &c, Output &out,
     const bool icon = r.has(snapshot::kIcon), paper = r.has(snapshot::kPaper);
     errno = 0;
     if (f.kind == Kind::Svg || f.kind == Kind::Pdf) {
-        const vector::Figure figure = frame::figure_of_frame(icon, paper);
+        const vector::Figure figure = frame::figure_of_frame(icon, paper, r.lang_pl);
         std::FILE *file = out.open();
         const bool ok = f.kind == Kind::Svg ? vector::write_svg(file, figure) : vector::write_pdf(file, figure, date);
         if (!ok) out.fail(errno);
