@@ -203,9 +203,10 @@ struct Writer {
         return false;
     }
 
-    // FFV1 makes each packet in a buffer of its worst case, some 12 bytes a
-    // pixel, which the muxer holds while it interleaves: such a packet is
-    // copied into a buffer of its own size.
+    // A packet in a buffer far larger than itself (an encoder's worst case),
+    // which the muxer would hold while it interleaves, is copied into a
+    // buffer of its own size. (FFmpeg 5.1 hands FFV1's packets at their own
+    // size already; FFV1's worst case itself is counted in spec() above.)
     bool fitted(AVPacket *p) {
         if (!p->buf || p->buf->size <= 2 * static_cast<std::size_t>(p->size) + (1 << 16)) return true;
         const Ffmpeg &x = ff();
