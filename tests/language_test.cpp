@@ -51,6 +51,7 @@ TEST(Language, TheTextsInAnSvg) {
         const Result r = snapshot({"-a", "3", "-b", "2", "-p", "20", "--lang", lang, "-o", out});
         ASSERT_EQ(r.status, 0) << r.output;
         EXPECT_NE(read_file(out).find(want), std::string::npos) << lang;
+        EXPECT_NE(read_file(out).find(std::string("<desc xml:lang=\"") + lang + "\">"), std::string::npos) << lang;
     }
     const std::string plate = dir.path + "/plate.svg";
     ASSERT_EQ(snapshot({"--plate", "--lang", "en", "-o", plate}).status, 0);

@@ -59,6 +59,7 @@ vector::Figure figure_of_frame(bool icon, bool paper, bool polish) {
     const State s = current_state();
     f.title = "a = " + std::to_string(s.a) + ", b = " + std::to_string(s.b) + ", fi_st = " + std::to_string(s.fi_st);
     f.description = describe(s.a, s.b, s.fi_st, polish);
+    f.lang = polish ? "pl" : "en";
     return f;
 }
 

@@ -96,6 +96,7 @@ void write_sheet(const snapshot::Request &r, const snapshot::Format &f, snapshot
     if (vectors) {
         doc.w = l.w, doc.h = l.h, doc.paper = paper, doc.label_colour = kPanelColour;
         doc.title = title;
+        doc.lang = r.lang_pl ? "pl" : "en";
         doc.description = r.lang_pl ? "Krzywe Lissajous: wiersz dla każdego a:b, kolumna dla każdej fazy fi_st."
                                     : "Lissajous figures: a row for each a:b, a column for each phase fi_st.";
         std::FILE *file = out.open();

@@ -149,13 +149,14 @@ std::string svg_body(const Figure &f, bool alone) {
     return s;
 }
 
-std::string svg_head(int x, int y, int w, int h, const std::string &title, const std::string &desc, unsigned ground) {
+std::string svg_head(int x, int y, int w, int h, const std::string &title, const std::string &desc, unsigned ground,
+                     const std::string &lang) {
     std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     s += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(w) + "\" height=\"" + std::to_string(h) +
          "\" viewBox=\"" + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " + std::to_string(h) +
          "\">\n";
     s += "<title>" + xml(title) + "</title>\n";
-    s += "<desc xml:lang=\"pl\">" + xml(desc) + "</desc>\n";
+    s += "<desc xml:lang=\"" + lang + "\">" + xml(desc) + "</desc>\n";
     s += "<rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"" + std::to_string(w) + "\" height=\"" +
          std::to_string(h) + "\" fill=\"" + hex(ground) + "\"/>\n";
     return s;
@@ -175,13 +176,13 @@ bool write_svg(std::FILE *out, const Figure &f) {
     const bgi::Rect a = f.area;
     std::vector<std::string> desc = f.help;
     if (!f.description.empty()) desc.push_back(f.description);
-    return put(out, svg_head(a.x, a.y, a.w, a.h, f.title, joined(desc, "\n"), rgb(f, 0)) + svg_body(f, true) + "</svg>\n");
+    return put(out, svg_head(a.x, a.y, a.w, a.h, f.title, joined(desc, "\n"), rgb(f, 0), f.lang) + svg_body(f, true) + "</svg>\n");
 }
 
 bool write_svg(std::FILE *out, const Sheet &sheet) {
     Figure ground;
     ground.paper = sheet.paper;
-    std::string s = svg_head(0, 0, sheet.w, sheet.h, sheet.title, sheet.description, rgb(ground, 0));
+    std::string s = svg_head(0, 0, sheet.w, sheet.h, sheet.title, sheet.description, rgb(ground, 0), sheet.lang);
     for (const Cell &c : sheet.cells) {
         const bgi::Rect a = c.figure.area;
         s += "<g class=\"cell\" transform=\"translate(" + std::to_string(c.x - a.x) + " " + std::to_string(c.y - a.y) + ")\">\n" +

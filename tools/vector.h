@@ -36,6 +36,7 @@ struct Figure {
     std::string title;          // "a = 3, b = 2, fi_st = 90"
     std::vector<std::string> help;  // the help lines, UTF-8
     std::string description;        // the shape in words, after them
+    std::string lang = "pl";        // the description's language
 };
 
 // Rectangles covering the canvas's pixels of each colour but the ground's
@@ -66,6 +67,7 @@ struct Sheet {
     int w = 0, h = 0;
     bool paper = false;
     std::string title, description;
+    std::string lang = "pl";  // the description's language
     std::vector<Cell> cells;
     int label_colour = 15;
     std::vector<Label> labels;
