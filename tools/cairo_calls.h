@@ -12,7 +12,7 @@
 
 #define CAIRO_CALLS(X)                                                                                        \
     X(cairo_pdf_surface_create_for_stream) X(cairo_pdf_surface_set_metadata) X(cairo_image_surface_create)   \
-    X(cairo_surface_write_to_png_stream) X(cairo_create) X(cairo_translate) X(cairo_set_source_rgb)          \
+    X(cairo_surface_write_to_png_stream) X(cairo_create) X(cairo_translate) X(cairo_scale) X(cairo_set_source_rgb)          \
     X(cairo_rectangle) X(cairo_fill) X(cairo_set_line_width) X(cairo_set_line_cap) X(cairo_set_line_join)   \
     X(cairo_move_to) X(cairo_line_to) X(cairo_close_path) X(cairo_stroke) X(cairo_show_page) X(cairo_destroy) \
     X(cairo_surface_finish) X(cairo_surface_status) X(cairo_surface_destroy) X(cairo_save) X(cairo_restore) \

@@ -12,6 +12,7 @@
 #include "frame.h"
 #include "headless.h"
 #include "headless_png.h"
+#include "page_a4.h"
 #include "plate.h"
 #include "vector.h"
 #include "viewer.h"
@@ -100,7 +101,11 @@ void write_sheet(const snapshot::Request &r, const snapshot::Format &f, snapshot
         doc.description = r.lang_pl ? "Krzywe Lissajous: wiersz dla każdego a:b, kolumna dla każdej fazy fi_st."
                                     : "Lissajous figures: a row for each a:b, a column for each phase fi_st.";
         std::FILE *file = out.open();
-        const bool ok = f.kind == Kind::Svg ? vector::write_svg(file, doc) : vector::write_pdf(file, doc, date);
+        const std::string heading = r.lang_pl ? "Krzywe Lissajous: stosunek a : b i faza"
+                                              : "Lissajous figures: the ratio a : b and the phase";
+        const bool ok = r.has(snapshot::kA4)
+                            ? (f.kind == Kind::Svg ? page::write_svg(file, doc, heading) : page::write_pdf(file, doc, heading, date))
+                            : f.kind == Kind::Svg ? vector::write_svg(file, doc) : vector::write_pdf(file, doc, date);
         if (!ok) out.fail(errno);
         return;
     }

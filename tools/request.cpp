@@ -23,8 +23,8 @@ const Format kFormats[] = {
     {Kind::Png, "png", "a PNG", kScale | kIcon | kPaper | kPlate, false, false, false},
     {Kind::Gif, "gif", "a GIF", kAnimate | kDelay | kScale | kIcon | kPaper, true, false, false},
     {Kind::Wav, "wav", "a WAV", kAnimate | kDelay | kRate | kSeconds | kFloat, true, false, false},
-    {Kind::Svg, "svg", "an SVG", kIcon | kPaper | kPlate, false, false, false},
-    {Kind::Pdf, "pdf", "a PDF", kIcon | kPaper | kPlate, false, true, false},
+    {Kind::Svg, "svg", "an SVG", kIcon | kPaper | kPlate | kA4, false, false, false},
+    {Kind::Pdf, "pdf", "a PDF", kIcon | kPaper | kPlate | kA4, false, true, false},
     {Kind::Mp4, "mp4", "an MP4", kAnimate | kDelay | kScale | kIcon | kPaper, true, false, true},
     {Kind::Webm, "webm", "a WebM", kAnimate | kDelay | kScale | kIcon | kPaper, true, false, true},
     {Kind::Mkv, "mkv", "an MKV", kAnimate | kDelay | kScale | kIcon | kPaper, true, false, true},
@@ -123,6 +123,9 @@ std::string help() {
            "      --loopback=LOOP  a sweep recorded with both inputs fed the same\n"
            "                       signal: the card's own skew, divided out of --bode's\n"
            "                       steps or --listen's reading\n"
+           "      --a4             SVG or PDF: an A4 page for a worksheet, the curve large\n"
+           "                       with its axes and a caption (or the plate under its\n"
+           "                       title), in the chosen language\n"
            "      --plate          the table of figures: a row for each a:b, a column for\n"
            "                       each phase, each cell the state's icon, labelled\n"
            "      --ratios=LIST    the plate's rows, a:b as -a and -b take them (default\n"
@@ -286,7 +289,8 @@ struct Named {
 };
 const Named kOptionNames[] = {{kAnimate, "--animate"}, {kDelay, "--delay"}, {kScale, "--scale"},
                               {kIcon, "--icon"},       {kPaper, "--paper"}, {kRate, "--rate"},
-                              {kSeconds, "--seconds"}, {kFloat, "--float"}, {kPlate, "--plate"}};
+                              {kSeconds, "--seconds"}, {kFloat, "--float"}, {kPlate, "--plate"},
+                              {kA4, "--a4"}};
 
 // What the format does not take, refused by the table.
 void check(const Request &r, const Format &f) {
@@ -387,7 +391,7 @@ struct Given {
 // The options into r; --help and --version answered here.
 Given read_options(int argc, char **argv, Request &r) {
     enum { oIcon = 256, oKeys, oAnimate, oDelay, oVersion, oScale, oFrom, oFormat, oRate, oSeconds, oFloat, oPaper,
-           oListen, oDescribe, oLang, oPlate, oRatios, oPhases, oSweep, oBode, oLoopback };
+           oListen, oDescribe, oLang, oPlate, oRatios, oPhases, oSweep, oBode, oLoopback, oA4 };
     static const option kOptions[] = {
         {"phase", required_argument, nullptr, 'p'},     {"output", required_argument, nullptr, 'o'},
         {"icon", no_argument, nullptr, oIcon},          {"keys", no_argument, nullptr, oKeys},
@@ -401,6 +405,7 @@ Given read_options(int argc, char **argv, Request &r) {
         {"plate", no_argument, nullptr, oPlate},          {"ratios", required_argument, nullptr, oRatios},
         {"phases", required_argument, nullptr, oPhases},  {"sweep", required_argument, nullptr, oSweep},
         {"bode", required_argument, nullptr, oBode},      {"loopback", required_argument, nullptr, oLoopback},
+        {"a4", no_argument, nullptr, oA4},
         {nullptr, 0, nullptr, 0},
     };
     Given g;
@@ -434,6 +439,7 @@ Given read_options(int argc, char **argv, Request &r) {
             case oSeconds: r.seconds = parse_seconds(optarg), r.given |= kSeconds; break;
             case oFloat: r.given |= kFloat; break;
             case oPaper: r.given |= kPaper; break;
+            case oA4: r.given |= kA4; break;
             case oPlate: r.given |= kPlate; break;
             case oRatios: r.ratios = parse_ratios(optarg), g.lists = true; break;
             case oPhases: r.phases = parse_phases(optarg), g.lists = true; break;

@@ -22,6 +22,7 @@ enum Option : unsigned {
     kSeconds = 1u << 6,  // --seconds
     kFloat = 1u << 7,    // --float
     kPlate = 1u << 8,    // --plate
+    kA4 = 1u << 9,       // --a4
 };
 
 enum class Kind { Png, Gif, Wav, Svg, Pdf, Mp4, Webm, Mkv };

@@ -30,7 +30,9 @@
 #include "keys.h"
 #include "lab.h"
 #include "listen.h"
+#include "interval.h"
 #include "output.h"
+#include "page_a4.h"
 #include "frame.h"
 #include "plate_sheet.h"
 #include "player.h"
@@ -293,9 +295,14 @@ void write_frame(const Request &r, const Format &f, const Codes &c, Output &out,
     const bool icon = r.has(snapshot::kIcon), paper = r.has(snapshot::kPaper);
     errno = 0;
     if (f.kind == Kind::Svg || f.kind == Kind::Pdf) {
-        const vector::Figure figure = frame::figure_of_frame(icon, paper, r.lang_pl);
+        const bool a4 = r.has(snapshot::kA4);
+        const vector::Figure figure = frame::figure_of_frame(icon || a4, paper, r.lang_pl);
         std::FILE *file = out.open();
-        const bool ok = f.kind == Kind::Svg ? vector::write_svg(file, figure) : vector::write_pdf(file, figure, date);
+        // On a worksheet's page, the curve large and its caption under it.
+        const State s = current_state();
+        const std::string caption = figure.title + "; " + interval_name(s.a, s.b, r.lang_pl);
+        const bool ok = a4 ? (f.kind == Kind::Svg ? page::write_svg(file, figure, caption) : page::write_pdf(file, figure, caption, date))
+                           : f.kind == Kind::Svg ? vector::write_svg(file, figure) : vector::write_pdf(file, figure, date);
         if (!ok) out.fail(errno);
         return;
     }

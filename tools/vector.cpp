@@ -3,6 +3,7 @@
 #include "vector.h"
 
 #include "cairo_calls.h"
+#include "vector_parts.h"
 
 #include <cerrno>
 #include <cmath>
@@ -116,7 +117,10 @@ int paper_colour(int colour) {
 
 unsigned rgb(const Figure &f, int colour) { return bgi::kPalette[f.paper ? paper_colour(colour) : colour & 15]; }
 
-namespace {
+bool put(std::FILE *out, const std::string &s) {
+    errno = 0;
+    return std::fwrite(s.data(), 1, s.size(), out) == s.size();
+}
 
 // A figure's axes, curve and texts; with ids where it stands alone, with
 // classes where a sheet holds many.
@@ -149,6 +153,8 @@ std::string svg_body(const Figure &f, bool alone) {
     return s;
 }
 
+namespace {
+
 std::string svg_head(int x, int y, int w, int h, const std::string &title, const std::string &desc, unsigned ground,
                      const std::string &lang) {
     std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -162,10 +168,6 @@ std::string svg_head(int x, int y, int w, int h, const std::string &title, const
     return s;
 }
 
-bool put(std::FILE *out, const std::string &s) {
-    errno = 0;
-    return std::fwrite(s.data(), 1, s.size(), out) == s.size();
-}
 
 // A label's baseline below its cell's top: the glyphs' own, seven rows of eight.
 int baseline(const Label &l) { return l.y + l.size * 7 / 8; }
@@ -179,20 +181,27 @@ bool write_svg(std::FILE *out, const Figure &f) {
     return put(out, svg_head(a.x, a.y, a.w, a.h, f.title, joined(desc, "\n"), rgb(f, 0), f.lang) + svg_body(f, true) + "</svg>\n");
 }
 
-bool write_svg(std::FILE *out, const Sheet &sheet) {
+std::string svg_sheet_body(const Sheet &sheet) {
     Figure ground;
     ground.paper = sheet.paper;
-    std::string s = svg_head(0, 0, sheet.w, sheet.h, sheet.title, sheet.description, rgb(ground, 0), sheet.lang);
+    std::string s;
     for (const Cell &c : sheet.cells) {
         const bgi::Rect a = c.figure.area;
         s += "<g class=\"cell\" transform=\"translate(" + std::to_string(c.x - a.x) + " " + std::to_string(c.y - a.y) + ")\">\n" +
              svg_body(c.figure, false) + "</g>\n";
     }
     for (const Label &l : sheet.labels)
-        s += "<text class=\"label\" x=\"" + std::to_string(l.x) + "\" y=\"" + std::to_string(baseline(l)) +
+        s += "<text class=\"label\" x=\"" + std::to_string(l.x) + "\" y=\"" + std::to_string(l.y + l.size * 7 / 8) +
              "\" font-family=\"monospace\" font-weight=\"bold\" font-size=\"" + std::to_string(l.size) + "\" fill=\"" +
              hex(rgb(ground, sheet.label_colour)) + "\">" + xml(l.text) + "</text>\n";
-    return put(out, s + "</svg>\n");
+    return s;
+}
+
+bool write_svg(std::FILE *out, const Sheet &sheet) {
+    Figure ground;
+    ground.paper = sheet.paper;
+    return put(out, svg_head(0, 0, sheet.w, sheet.h, sheet.title, sheet.description, rgb(ground, 0), sheet.lang) +
+                        svg_sheet_body(sheet) + "</svg>\n");
 }
 
 bool pdf_available(std::string *why) {
@@ -200,10 +209,8 @@ bool pdf_available(std::string *why) {
     return cairo().found;
 }
 
-namespace {
-
 // A document of w x h pt with its title, subject and date; null if cairo failed.
-cairo_surface_t *pdf_surface(std::FILE *out, int w, int h, const std::string &title, const std::string &subject,
+cairo_surface_t *pdf_surface(std::FILE *out, double w, double h, const std::string &title, const std::string &subject,
                              long long source_date) {
     const Cairo &c = cairo();
     cairo_surface_t *surface = c.cairo_pdf_surface_create_for_stream(cairo_to_file, out, w, h);
@@ -263,8 +270,6 @@ bool pdf_finish(cairo_surface_t *surface, cairo_t *cr) {
     return ok;
 }
 
-}  // namespace
-
 bool write_pdf(std::FILE *out, const Figure &f, long long source_date) {
     const Cairo &c = cairo();
     if (!c.found) return false;
@@ -282,17 +287,10 @@ bool write_pdf(std::FILE *out, const Figure &f, long long source_date) {
     return pdf_finish(surface, cr);
 }
 
-bool write_pdf(std::FILE *out, const Sheet &sheet, long long source_date) {
+void pdf_sheet_body(cairo_t *cr, const Sheet &sheet) {
     const Cairo &c = cairo();
-    if (!c.found) return false;
-    errno = 0;
     Figure ground;
     ground.paper = sheet.paper;
-    cairo_surface_t *surface = pdf_surface(out, sheet.w, sheet.h, sheet.title, sheet.description, source_date);
-    cairo_t *cr = c.cairo_create(surface);
-    cairo_rgb(cr, rgb(ground, 0));
-    c.cairo_rectangle(cr, 0, 0, sheet.w, sheet.h);
-    c.cairo_fill(cr);
     for (const Cell &cell : sheet.cells) {
         c.cairo_save(cr);
         c.cairo_translate(cr, cell.x - cell.figure.area.x, cell.y - cell.figure.area.y);
@@ -306,6 +304,20 @@ bool write_pdf(std::FILE *out, const Sheet &sheet, long long source_date) {
         c.cairo_move_to(cr, l.x, baseline(l));
         c.cairo_show_text(cr, l.text.c_str());
     }
+}
+
+bool write_pdf(std::FILE *out, const Sheet &sheet, long long source_date) {
+    const Cairo &c = cairo();
+    if (!c.found) return false;
+    errno = 0;
+    Figure ground;
+    ground.paper = sheet.paper;
+    cairo_surface_t *surface = pdf_surface(out, sheet.w, sheet.h, sheet.title, sheet.description, source_date);
+    cairo_t *cr = c.cairo_create(surface);
+    cairo_rgb(cr, rgb(ground, 0));
+    c.cairo_rectangle(cr, 0, 0, sheet.w, sheet.h);
+    c.cairo_fill(cr);
+    pdf_sheet_body(cr, sheet);
     return pdf_finish(surface, cr);
 }
 

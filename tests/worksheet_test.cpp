@@ -1,0 +1,93 @@
+// worksheet_test.cpp - --a4 as a teacher uses it: an A4 page, read back by
+// poppler and librsvg, its drawing within margins of 15 mm, the caption
+// under the curve and no help lines, the plate under its title, in both
+// languages; refused for what is not a page.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "child.h"
+#include "snapshot_run.h"
+
+namespace {
+
+// The box of a PNG's pixels that are not white, as (left, top, right, bottom), and its size.
+struct Ink {
+    int left, top, right, bottom, w, h;
+};
+Ink ink_of(const std::string &png_bytes) {
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    Ink k{1 << 30, 1 << 30, -1, -1, 0, 0};
+    if (!png_image_begin_read_from_memory(&img, png_bytes.data(), png_bytes.size())) return k;
+    img.format = PNG_FORMAT_GA;  // a renderer's edge pixels may be partly transparent: not ink
+    std::vector<unsigned char> px(PNG_IMAGE_SIZE(img));
+    if (!png_image_finish_read(&img, nullptr, px.data(), 0, nullptr)) return k;
+    k.w = static_cast<int>(img.width), k.h = static_cast<int>(img.height);
+    for (int y = 0; y < k.h; ++y)
+        for (int x = 0; x < k.w; ++x)
+            if (const std::size_t at = 2 * (static_cast<std::size_t>(y) * k.w + x); px[at + 1] > 128 && px[at] < 250)
+                k.left = std::min(k.left, x), k.top = std::min(k.top, y), k.right = std::max(k.right, x), k.bottom = std::max(k.bottom, y);
+    return k;
+}
+
+// At 72 dpi a pixel is a point: 15 mm is 42.5.
+void expect_within_margins(const Ink &k, const std::string &what) {
+    EXPECT_TRUE(k.w == 595 || k.w == 596) << what << ": " << k.w;
+    EXPECT_TRUE(k.h == 841 || k.h == 842) << what << ": " << k.h;
+    EXPECT_GE(k.left, 43) << what;
+    EXPECT_GE(k.top, 43) << what;
+    EXPECT_LE(k.right, 595 - 43) << what;
+    EXPECT_LE(k.bottom, 842 - 43) << what;
+}
+
+TEST(Worksheet, AFigureOnAnA4Page) {
+    Folder dir;
+    for (const auto &[lang, caption] : {std::pair{"pl", "a = 3, b = 2, fi_st = 45; 3:2 kwinta"},
+                                        std::pair{"en", "a = 3, b = 2, fi_st = 45; 3:2 perfect fifth"}}) {
+        const std::string pdf = dir.path + "/f-" + lang + ".pdf", svg = dir.path + "/f-" + lang + ".svg";
+        ASSERT_EQ(snapshot({"-a", "3", "-b", "2", "-p", "45", "--a4", "--lang", lang, "-o", pdf}).status, 0);
+        ASSERT_EQ(snapshot({"-a", "3", "-b", "2", "-p", "45", "--a4", "--paper", "--lang", lang, "-o", svg}).status, 0);
+        EXPECT_NE(run({"/usr/bin/pdfinfo", pdf}).output.find("Page size:       595.276 x 841.89 pts (A4)"), std::string::npos);
+        const std::string text = run({"/usr/bin/pdftotext", pdf, "-"}).output;
+        EXPECT_NE(text.find(caption), std::string::npos) << text;
+        for (const char *help : {"Strza", "ESC", "fi_st = 45\n"}) EXPECT_EQ(text.find(help), std::string::npos) << help;
+        ASSERT_EQ(run({"/usr/bin/pdftoppm", "-r", "72", "-png", "-singlefile", pdf, dir.path + "/p"}).status, 0);
+        expect_within_margins(ink_of(read_file(dir.path + "/p.png")), std::string("the PDF in ") + lang);
+        const std::string s = read_file(svg);
+        EXPECT_NE(s.find("width=\"210mm\" height=\"297mm\""), std::string::npos);
+        EXPECT_NE(s.find(std::string(">") + caption + "<"), std::string::npos);
+        EXPECT_EQ(s.find("Strza"), std::string::npos);
+        ASSERT_EQ(run({"/usr/bin/rsvg-convert", "-d", "72", "-p", "72", svg, "-o", dir.path + "/s.png"}).status, 0);
+        expect_within_margins(ink_of(read_file(dir.path + "/s.png")), std::string("the SVG in ") + lang);
+    }
+}
+
+TEST(Worksheet, ThePlateUnderItsTitle) {
+    Folder dir;
+    for (const auto &[lang, title] : {std::pair{"pl", "Krzywe Lissajous: stosunek a : b i faza"},
+                                      std::pair{"en", "Lissajous figures: the ratio a : b and the phase"}}) {
+        const std::string pdf = dir.path + "/plate-" + lang + ".pdf";
+        ASSERT_EQ(snapshot({"--plate", "--a4", "--lang", lang, "-o", pdf}).status, 0);
+        EXPECT_NE(run({"/usr/bin/pdftotext", pdf, "-"}).output.find(title), std::string::npos) << lang;
+        ASSERT_EQ(run({"/usr/bin/pdftoppm", "-r", "72", "-png", "-singlefile", pdf, dir.path + "/p"}).status, 0);
+        expect_within_margins(ink_of(read_file(dir.path + "/p.png")), std::string("the plate in ") + lang);
+    }
+}
+
+TEST(Worksheet, OnlyAPageTakesIt) {
+    Folder dir;
+    for (const char *name : {"f.png", "f.gif", "f.wav", "f.mp4"}) {
+        std::vector<std::string> args{"--a4", "-o", dir.path + "/" + name};
+        if (std::string(name) == "f.mp4") args.push_back("--animate");
+        const Result r = snapshot(args);
+        EXPECT_EQ(r.status, 2) << name << ": " << r.output;
+        EXPECT_NE(r.output.find("--a4 does not go with"), std::string::npos) << r.output;
+    }
+    EXPECT_TRUE(dir.files().empty());
+}
+
+}  // namespace

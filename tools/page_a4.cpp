@@ -1,0 +1,133 @@
+// page_a4.cpp - the A4 page's layout, then SVG or cairo's PDF.
+#include "page_a4.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include "vector_parts.h"
+
+namespace page {
+namespace {
+
+constexpr double kText = 14;                 // the caption's and the title's size, pt
+constexpr double kTextRoom = 3 * kText;      // the room a line of them takes
+constexpr unsigned kPage = 0xFFFFFF, kInk = 0x000000;
+
+// Where w x h goes: scaled to fit the room within the margins (less a line
+// of text), centred across, at top.
+struct Place {
+    double x, y, scale;
+};
+Place place(double w, double h, double top) {
+    const double room_w = kWidth - 2 * kMargin, room_h = kHeight - 2 * kMargin - kTextRoom;
+    const double s = std::min(room_w / w, room_h / h);
+    return {kMargin + (room_w - w * s) / 2, top, s};
+}
+
+std::string head(const std::string &title, const std::string &desc, const std::string &lang) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"210mm\" "
+           "height=\"297mm\" viewBox=\"0 0 " + vector::num(kWidth) + " " + vector::num(kHeight) + "\">\n<title>" +
+           vector::xml(title) + "</title>\n<desc xml:lang=\"" + lang + "\">" + vector::xml(desc) + "</desc>\n<rect width=\"" +
+           vector::num(kWidth) + "\" height=\"" + vector::num(kHeight) + "\" fill=\"" + vector::hex(kPage) + "\"/>\n";
+}
+
+std::string text(double y, const std::string &t) {
+    return "<text x=\"" + vector::num(kWidth / 2) + "\" y=\"" + vector::num(y) + "\" font-family=\"sans-serif\" font-size=\"" +
+           vector::num(kText) + "\" text-anchor=\"middle\" fill=\"" + vector::hex(kInk) + "\">" + vector::xml(t) + "</text>\n";
+}
+
+std::string group(const Place &p, double ox, double oy) {
+    return "<g transform=\"translate(" + vector::num(p.x) + " " + vector::num(p.y) + ") scale(" + vector::num(p.scale) +
+           ") translate(" + vector::num(-ox) + " " + vector::num(-oy) + ")\">\n";
+}
+
+// A line of text centred across the page, its baseline at y.
+void pdf_text(cairo_t *cr, double y, const std::string &t) {
+    const Cairo &c = cairo();
+    c.cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    c.cairo_set_font_size(cr, kText);
+    cairo_text_extents_t e;
+    c.cairo_text_extents(cr, t.c_str(), &e);
+    cairo_rgb(cr, kInk);
+    c.cairo_move_to(cr, kWidth / 2 - e.x_advance / 2, y);
+    c.cairo_show_text(cr, t.c_str());
+}
+
+// A page begun: white, and its surface's drawing context.
+cairo_t *pdf_page(std::FILE *out, const std::string &title, const std::string &subject, long long date,
+                  cairo_surface_t **surface) {
+    const Cairo &c = cairo();
+    *surface = vector::pdf_surface(out, kWidth, kHeight, title, subject, date);
+    cairo_t *cr = c.cairo_create(*surface);
+    cairo_rgb(cr, kPage);
+    c.cairo_rectangle(cr, 0, 0, kWidth, kHeight);
+    c.cairo_fill(cr);
+    return cr;
+}
+
+}  // namespace
+
+bool write_svg(std::FILE *out, const vector::Figure &f, const std::string &caption) {
+    const bgi::Rect a = f.area;
+    const Place p = place(a.w, a.h, kMargin);
+    const std::string s = head(f.title, f.description, f.lang) + group(p, a.x, a.y) + "<rect x=\"" + std::to_string(a.x) +
+                          "\" y=\"" + std::to_string(a.y) + "\" width=\"" + std::to_string(a.w) + "\" height=\"" +
+                          std::to_string(a.h) + "\" fill=\"" + vector::hex(vector::rgb(f, 0)) + "\"/>\n" +
+                          vector::svg_body(f, true) + "</g>\n" + text(p.y + a.h * p.scale + 2 * kText, caption) + "</svg>\n";
+    return vector::put(out, s);
+}
+
+bool write_pdf(std::FILE *out, const vector::Figure &f, const std::string &caption, long long source_date) {
+    const Cairo &c = cairo();
+    if (!c.found) return false;
+    errno = 0;
+    const bgi::Rect a = f.area;
+    const Place p = place(a.w, a.h, kMargin);
+    cairo_surface_t *surface;
+    cairo_t *cr = pdf_page(out, f.title, f.description, source_date, &surface);
+    c.cairo_save(cr);
+    c.cairo_translate(cr, p.x, p.y);
+    c.cairo_scale(cr, p.scale, p.scale);
+    c.cairo_translate(cr, -a.x, -a.y);
+    cairo_rgb(cr, vector::rgb(f, 0));
+    c.cairo_rectangle(cr, a.x, a.y, a.w, a.h);
+    c.cairo_fill(cr);
+    vector::pdf_body(cr, f);
+    c.cairo_restore(cr);
+    pdf_text(cr, p.y + a.h * p.scale + 2 * kText, caption);
+    return vector::pdf_finish(surface, cr);
+}
+
+bool write_svg(std::FILE *out, const vector::Sheet &sheet, const std::string &heading) {
+    vector::Figure ground;
+    ground.paper = sheet.paper;
+    const Place p = place(sheet.w, sheet.h, kMargin + kTextRoom);
+    const std::string s = head(sheet.title, sheet.description, sheet.lang) + text(kMargin + kText, heading) + group(p, 0, 0) +
+                          "<rect width=\"" + std::to_string(sheet.w) + "\" height=\"" + std::to_string(sheet.h) + "\" fill=\"" +
+                          vector::hex(vector::rgb(ground, 0)) + "\"/>\n" + vector::svg_sheet_body(sheet) + "</g>\n</svg>\n";
+    return vector::put(out, s);
+}
+
+bool write_pdf(std::FILE *out, const vector::Sheet &sheet, const std::string &heading, long long source_date) {
+    const Cairo &c = cairo();
+    if (!c.found) return false;
+    errno = 0;
+    vector::Figure ground;
+    ground.paper = sheet.paper;
+    const Place p = place(sheet.w, sheet.h, kMargin + kTextRoom);
+    cairo_surface_t *surface;
+    cairo_t *cr = pdf_page(out, sheet.title, sheet.description, source_date, &surface);
+    pdf_text(cr, kMargin + kText, heading);
+    c.cairo_save(cr);
+    c.cairo_translate(cr, p.x, p.y);
+    c.cairo_scale(cr, p.scale, p.scale);
+    cairo_rgb(cr, vector::rgb(ground, 0));
+    c.cairo_rectangle(cr, 0, 0, sheet.w, sheet.h);
+    c.cairo_fill(cr);
+    vector::pdf_sheet_body(cr, sheet);
+    c.cairo_restore(cr);
+    return vector::pdf_finish(surface, cr);
+}
+
+}  // namespace page
