@@ -9,7 +9,7 @@ snapshot=$2
 failed=0
 page=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$src/data/lissajous-snapshot.1" 2>/dev/null)
 [ -n "$page" ] || { echo "FAIL: lissajous-snapshot.1 does not render" >&2; exit 1; }
-options=$("$snapshot" --help | grep -oE '(^| |\[)--?[a-z][a-z]*' | tr -d ' [' | sort -u)
+options=$("$snapshot" --help | grep -oE '(^| |\[)--?[a-z][a-z0-9]*' | tr -d ' [' | sort -u)
 [ "$(echo "$options" | wc -l)" -ge 10 ] || { echo "FAIL: found only $options in --help" >&2; exit 1; }
 for o in $options; do
     printf '%s\n' "$page" | grep -q -- "$o\\b" || { echo "FAIL: $o is in --help, not in the manual page" >&2; failed=1; }
