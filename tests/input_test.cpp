@@ -117,12 +117,12 @@ TEST(Input, APlateOfAtMost20By20) {
         const Result r = snapshot(args);
         EXPECT_EQ(r.status, 2) << r.output.substr(0, 300);
         EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output.substr(0, 300);
-        EXPECT_NE(r.output.find("--phases takes at most 20 phases (a plate of at most 20 x 20 cells)"), std::string::npos)
+        EXPECT_NE(r.output.find("--phases przyjmuje najwyżej 20 faz (tablica ma najwyżej 20 × 20 pól)"), std::string::npos)
             << r.output;
     }
     std::string ratios;
     for (int k = 0; k < 21; ++k) ratios += (k ? "," : "") + std::string("1:1");
-    const Result r = snapshot({"--plate", "--ratios", ratios, "-o", out});
+    const Result r = snapshot({"--plate", "--ratios", ratios, "-o", out, "--lang", "en"});
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.output.find("--ratios takes at most 20 ratios (a plate of at most 20 x 20 cells), not 21"), std::string::npos)
         << r.output;

@@ -102,12 +102,12 @@ TEST(Sweep, BoundsAreRefused) {
         {{"--sweep", "500:400:5", "--lang", "pl"}, "dolna częstotliwość przemiatania musi być mniejsza od górnej"},
         {{"--sweep", "100:1000:1", "--lang", "en"}, "2 to 200 steps"},
         {{"--sweep", "100:1000:201"}, "od 2 do 200 kroków"},
-        {{"--sweep", "100:1000"}, "LOW:HIGH:STEPS"},
-        {{"--sweep", "1e2:1e3:x"}, "whole number"},
+        {{"--sweep", "100:1000"}, "DÓŁ:GÓRA:KROKI"},
+        {{"--sweep", "1e2:1e3:x", "--lang", "en"}, "whole number"},
         {{"--sweep", "100:1000:5", "--seconds", "0.2", "--lang", "en"}, "0.3 to 600 s"},
-        {{"--sweep", "100:1000:5", "--rate", "44100"}, "--sweep writes a sweep"},
-        {{"--sweep", "100:1000:5", "--bode", out}, "--sweep writes a sweep"},
-        {{"--sweep", "100:1000:5", "-o", dir.path + "/s.mp3"}, "--sweep writes .wav or .flac"},
+        {{"--sweep", "100:1000:5", "--rate", "44100"}, "--sweep zapisuje przemiatanie"},
+        {{"--lang", "en", "--sweep", "100:1000:5", "--bode", out}, "--sweep writes a sweep"},
+        {{"--sweep", "100:1000:5", "-o", dir.path + "/s.mp3"}, "--sweep zapisuje .wav lub .flac"},
     };
     for (const auto &c : cases) {
         std::vector<std::string> args = c.args;
@@ -262,11 +262,11 @@ TEST(Bode, TakesThatAreRefused) {
         {{"--bode", d.path + "/missing.wav"}, 1, "nie ma takiego pliku"},
         {{"--bode", t.sweep, "--loopback", d.path + "/missing.wav", "--lang", "en"}, 1, "No such file or directory"},
         {{"--bode", t.sweep, "--loopback", tone, "--lang", "en"}, 2, "too few steps"},
-        {{"--bode", t.sweep, "-o", d.path + "/x.gif"}, 2, "--bode writes a table, or -o FILE.csv, .png, .svg or .pdf"},
-        {{"--bode", t.sweep, "--paper"}, 2, "--paper goes with the Bode plot"},
-        {{"--bode", t.sweep, "-a", "3"}, 2, "--bode reads a sweep"},
-        {{"--bode", "-", "--loopback", "-"}, 2, "only one of --bode and --loopback"},
-        {{"--loopback", t.sweep, "-o", d.path + "/x.png"}, 2, "--loopback goes with --bode or --listen"},
+        {{"--bode", t.sweep, "-o", d.path + "/x.gif", "--lang", "en"}, 2, "--bode writes a table, or -o FILE.csv, .png, .svg or .pdf"},
+        {{"--bode", t.sweep, "--paper"}, 2, "--paper pasuje do wykresu Bodego"},
+        {{"--bode", t.sweep, "-a", "3"}, 2, "--bode czyta przemiatanie"},
+        {{"--bode", "-", "--loopback", "-", "--lang", "en"}, 2, "only one of --bode and --loopback"},
+        {{"--loopback", t.sweep, "-o", d.path + "/x.png"}, 2, "--loopback pasuje do --bode lub --listen"},
     };
     for (const auto &c : cases) {
         const Result r = snapshot(c.args);

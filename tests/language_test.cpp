@@ -43,6 +43,39 @@ TEST(Language, FromTheOptionOrTheLocale) {
     }
 }
 
+// --help and a refusal speak the same language as the readings, wherever
+// --lang stands on the line, even after the option it refuses.
+TEST(Language, TheHelpAndTheRefusals) {
+    const struct {
+        std::vector<std::string> env, args;
+        bool polish;
+    } cases[] = {
+        {{}, {}, true},
+        {{"LANG=en_US.UTF-8"}, {}, false},
+        {{"LC_ALL=pl_PL.UTF-8", "LANG=en_US.UTF-8"}, {}, true},
+        {{"LANG=pl_PL.UTF-8"}, {"--lang", "en"}, false},
+        {{"LANG=en_US.UTF-8"}, {"--la=pl"}, true},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> env = this_env();
+        env.insert(env.end(), c.env.begin(), c.env.end());
+        const std::string shown = ::testing::PrintToString(c.env) + " " + ::testing::PrintToString(c.args);
+        std::vector<std::string> help{SNAPSHOT_BIN, "--help"};
+        help.insert(help.end(), c.args.begin(), c.args.end());
+        const Result h = run(help, "/dev/null", env);
+        EXPECT_EQ(h.status, 0) << shown;
+        EXPECT_EQ(h.output.rfind(c.polish ? "użycie: lissajous-snapshot" : "usage: lissajous-snapshot", 0), 0u) << shown;
+        EXPECT_NE(h.output.find(c.polish ? "pokazuje tę pomoc" : "show this help"), std::string::npos) << shown;
+        std::vector<std::string> wrong{SNAPSHOT_BIN, "-a", "99"};
+        wrong.insert(wrong.end(), c.args.begin(), c.args.end());
+        const Result e = run(wrong, "/dev/null", env);
+        EXPECT_EQ(e.status, 2) << shown;
+        EXPECT_EQ(e.output, c.polish ? "lissajous-snapshot: opcja -a przyjmuje od 1 do 10, nie 99 (zob. --help)\n"
+                                     : "lissajous-snapshot: option -a must be from 1 to 10, not 99 (see --help)\n")
+            << shown;
+    }
+}
+
 // --lang goes with every output; a vector's description is in it.
 TEST(Language, TheTextsInAnSvg) {
     Folder dir;

@@ -190,11 +190,11 @@ TEST(ListenTool, BadInputGetsOneLineAndNoFile) {
         {{"--listen", d + "eleven.wav"}, 1, "11,3 : 1 wykracza poza 10 : 1; 10:1 jest o +211,6 centa, a 9:1 o +394,0 centa"},
         {{"--listen", d + "eleven.wav", "--lang", "en"}, 1, "11.3 : 1, is beyond 10 : 1; 10:1 is +211.6 cents away"},
         {{"--listen", d + "mono.wav", "-o", d + "out.png", "--lang", "en"}, 1, "two channels are needed"},
-        {{"--listen", d + "eleven.wav", "-a", "3"}, 2, "--listen reads the state"},
-        {{"--listen", d + "eleven.wav", "--from", "3,2,0"}, 2, "--listen reads the state"},
-        {{"--listen", d + "eleven.wav", "--keys"}, 2, "--listen reads the state"},
-        {{"--listen", d + "eleven.wav", "--animate", "-o", d + "out.gif"}, 2, "--listen reads the state"},
-        {{"--listen", d + "eleven.wav", "--icon"}, 2, "need -o"},
+        {{"--listen", d + "eleven.wav", "-a", "3"}, 2, "--listen odczytuje stan"},
+        {{"--listen", d + "eleven.wav", "--from", "3,2,0", "--lang", "en"}, 2, "--listen reads the state"},
+        {{"--listen", d + "eleven.wav", "--keys"}, 2, "--listen odczytuje stan"},
+        {{"--listen", d + "eleven.wav", "--animate", "-o", d + "out.gif"}, 2, "--listen odczytuje stan"},
+        {{"--listen", d + "eleven.wav", "--icon"}, 2, "wymagają -o"},
     };
     const std::vector<std::string> before = dir.files();
     for (const auto &c : cases) {
@@ -228,8 +228,8 @@ TEST(Describe, TheShapeInWordsOnStandardOutput) {
          "A circle: it touches the sides once each and the top and bottom once each, and does not cross itself; 1:1 unison.\n"},
         {{"--describe", "--keys", "--lang=pl"}, keys, 0,
          "Krzywa zamknięta: dotyka boków po 5 razy, góry i dołu po 8 razy, przecina się 67 razy; 8:5 seksta mała.\n"},
-        {{"--describe", "--lang", "de"}, "/dev/null", 2, "--lang takes pl or en"},
-        {{"--describe", "-o", dir.path + "/x.png"}, "/dev/null", 2, "--describe prints"},
+        {{"--describe", "--lang", "de"}, "/dev/null", 2, "--lang przyjmuje pl lub en"},
+        {{"--describe", "-o", dir.path + "/x.png"}, "/dev/null", 2, "--describe wypisuje"},
     };
     for (const auto &c : cases) {
         const Result r = snapshot(c.args, c.in);

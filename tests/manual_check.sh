@@ -9,14 +9,17 @@ snapshot=$2
 failed=0
 page=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$src/data/lissajous-snapshot.1" 2>/dev/null)
 [ -n "$page" ] || { echo "FAIL: lissajous-snapshot.1 does not render" >&2; exit 1; }
-options=$("$snapshot" --help | grep -oE '(^| |\[)--?[a-z][a-z0-9]*' | tr -d ' [' | sort -u)
+options=$("$snapshot" --lang en --help | grep -oE '(^| |\[)--?[a-z][a-z0-9]*' | tr -d ' [' | sort -u)
 [ "$(echo "$options" | wc -l)" -ge 10 ] || { echo "FAIL: found only $options in --help" >&2; exit 1; }
+# The Polish help tells the same options.
+polish=$("$snapshot" --lang pl --help | grep -oE '(^| |\[)--?[a-z][a-z0-9]*' | tr -d ' [' | sort -u)
+[ "$options" = "$polish" ] || { echo "FAIL: the Polish --help tells other options than the English one" >&2; failed=1; }
 for o in $options; do
     printf '%s\n' "$page" | grep -q -- "$o\\b" || { echo "FAIL: $o is in --help, not in the manual page" >&2; failed=1; }
     grep -q -- "$o\\b" "$src/docs/snapshot.md" || { echo "FAIL: $o is in --help, not in docs/snapshot.md" >&2; failed=1; }
 done
 # Every format of the tool's table (as --help lists them) is in both.
-formats=$("$snapshot" --help | sed -n 's/.*--format=NAME *\([a-z0-9, ]*\) or \([a-z0-9]*\);.*/\1, \2/p' | tr -d ' ' | tr ',' ' ')
+formats=$("$snapshot" --lang en --help | sed -n 's/.*--format=NAME *\([a-z0-9, ]*\) or \([a-z0-9]*\);.*/\1, \2/p' | tr -d ' ' | tr ',' ' ')
 [ -n "$formats" ] || { echo "FAIL: no formats found in --help" >&2; exit 1; }
 for f in $formats; do
     printf '%s\n' "$page" | grep -q -- "\.$f\b" || { echo "FAIL: the format $f is not in the manual page" >&2; failed=1; }

@@ -108,7 +108,7 @@ TEST(Snapshot, UnwritableFileFailsClearly) {
         const std::string missing = std::string("/nonexistent-dir/x") + (animate[2] == 'a' ? ".gif" : ".png");
         const Result r = snapshot({animate, "-o", missing});
         EXPECT_EQ(r.status, 1) << animate;
-        EXPECT_EQ(r.output, "lissajous-snapshot: " + missing + ": No such file or directory\n") << animate;
+        EXPECT_EQ(r.output, "lissajous-snapshot: " + missing + ": nie da się zapisać (No such file or directory)\n") << animate;
     }
     // A device that fills up is reported with the system's reason, whatever
     // is written, and left where it was.
@@ -122,7 +122,7 @@ TEST(Snapshot, UnwritableFileFailsClearly) {
         if (animate) args.push_back("--animate");
         const Result full = snapshot(args);
         EXPECT_EQ(full.status, 1) << format;
-        EXPECT_EQ(full.output, "lissajous-snapshot: /dev/full: No space left on device\n") << format;
+        EXPECT_EQ(full.output, "lissajous-snapshot: /dev/full: nie da się zapisać (No space left on device)\n") << format;
     }
     EXPECT_EQ(access("/dev/full", F_OK), 0);
     // What is printed is checked as well: a failed write is status 1 and one line.
@@ -134,7 +134,7 @@ TEST(Snapshot, UnwritableFileFailsClearly) {
         sh.insert(sh.end(), args.begin(), args.end());
         Child c(sh, this_env());
         EXPECT_EQ(c.wait(milliseconds(20000)), 1) << args[0];
-        EXPECT_EQ(c.output(), "lissajous-snapshot: write error: No space left on device\n") << args[0];
+        EXPECT_EQ(c.output(), "lissajous-snapshot: błąd zapisu: No space left on device\n") << args[0];
     }
 }
 
@@ -188,7 +188,7 @@ TEST(Snapshot, AWriteThatCannotBeFinishedLeavesWhatWasThere) {
                     this_env());
             const std::string shown = std::string(mode) + (existed ? " over a file" : "");
             EXPECT_EQ(c.wait(milliseconds(20000)), 1) << shown << ": " << c.output();
-            EXPECT_EQ(c.output(), "lissajous-snapshot: " + out + ": File too large\n") << shown;
+            EXPECT_EQ(c.output(), "lissajous-snapshot: " + out + ": nie da się zapisać (File too large)\n") << shown;
             if (existed) {
                 EXPECT_EQ(read_file(out), before) << shown << ": the old file was lost";
             }
@@ -277,7 +277,7 @@ TEST(Snapshot, ReplacesAFileWholeKeepingItsModeAndWritesDashToStdout) {
     EXPECT_EQ(decode(read_file(dir.path + "/" + longest)), headless_frame(press(72, 2)));
     std::remove((dir.path + "/" + longest).c_str());
     ASSERT_EQ(symlink("nowhere.png", (dir.path + "/dangling.png").c_str()), 0);
-    const Result dangling = snapshot({"-o", dir.path + "/dangling.png"});
+    const Result dangling = snapshot({"-o", dir.path + "/dangling.png", "--lang", "en"});
     EXPECT_EQ(dangling.status, 1);
     EXPECT_EQ(dangling.output, "lissajous-snapshot: " + dir.path + "/dangling.png: not writing through a dangling symbolic link\n");
     struct stat link;
@@ -308,7 +308,7 @@ TEST(Snapshot, RefusesToWriteToATerminal) {
         waitpid(pid, &st, 0);
         close(master);
         EXPECT_EQ(WEXITSTATUS(st), 2) << mode;
-        EXPECT_NE(said.find("use -o FILE or a pipe"), std::string::npos) << said;
+        EXPECT_NE(said.find("użyj -o PLIK albo potoku"), std::string::npos) << said;
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     }
 }
@@ -321,8 +321,8 @@ TEST(Snapshot, InputFromATerminalSaysHowItEnds) {
         const char *line;
         int status;
     } cases[] = {
-        {{"--keys", "-o", out}, "lissajous-snapshot: reading key codes from the terminal until end of input (Ctrl+D)", 0},
-        {{"--describe", "--keys"}, "lissajous-snapshot: reading key codes from the terminal until end of input (Ctrl+D)", 0},
+        {{"--keys", "-o", out}, "lissajous-snapshot: czytam kody klawiszy z terminala do końca wejścia (Ctrl+D)", 0},
+        {{"--describe", "--keys", "--lang", "en"}, "lissajous-snapshot: reading key codes from the terminal until end of input (Ctrl+D)", 0},
         {{"--listen", "-", "--lang", "en"}, "lissajous-snapshot: reading a sound from the terminal until end of input (Ctrl+D)", 1},
     };
     for (const auto &c : cases) {
@@ -379,6 +379,9 @@ TEST(Snapshot, GnuFormsOfTheOptions) {
     const Result ambiguous = snapshot({"--f", "1"});
     EXPECT_EQ(ambiguous.status, 2);
     EXPECT_EQ(ambiguous.output,
+              "lissajous-snapshot: opcja „--f” jest niejednoznaczna: może to być --from, --format lub --float (zob. --help)\n");
+    const Result english = snapshot({"--f", "1", "--lang", "en"});
+    EXPECT_EQ(english.output,
               "lissajous-snapshot: option '--f' is ambiguous: it could be --from, --format or --float (see --help)\n");
 }
 
@@ -455,7 +458,7 @@ TEST(Animation, KeysUpToEscapeAndTheIcon) {
 TEST(Snapshot, HelpShowsUsage) {
     const Result r = snapshot({"--help"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.output.rfind("usage: lissajous-snapshot", 0), 0u);
+    EXPECT_EQ(r.output.rfind("użycie: lissajous-snapshot", 0), 0u);
 }
 
 TEST(Animation, FromAStateAndScaled) {

@@ -307,7 +307,7 @@ TEST(Vector, AFormatsLibraryThatCannotBeOpenedFailsOnlyThatFormat) {
     for (const char *name : {"x.wav", "x.pdf"}) {
         const Result r = run({SNAPSHOT_BIN, "-o", dir.path + "/" + name}, broken);
         EXPECT_EQ(r.status, 1) << name << ": " << r.output;
-        EXPECT_EQ(r.output.rfind("lissajous-snapshot: cannot write a ", 0), 0u) << r.output;
+        EXPECT_EQ(r.output.rfind("lissajous-snapshot: nie da się zapisać ", 0), 0u) << r.output;
         EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
         EXPECT_FALSE(std::ifstream(dir.path + "/" + name).good()) << name;
     }

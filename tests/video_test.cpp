@@ -232,7 +232,7 @@ TEST(Video, TheLargestScaleOfEachKindAndNoMore) {
             args[7] = std::to_string(n + 1);
             const Result refused = run(args);
             EXPECT_EQ(refused.status, 2) << shown << ": " << refused.output;
-            EXPECT_NE(refused.output.find("; at most --scale " + std::to_string(n) + " here"), std::string::npos) << refused.output;
+            EXPECT_NE(refused.output.find("; tu najwyżej --scale " + std::to_string(n) + " "), std::string::npos) << refused.output;
             EXPECT_EQ(std::count(refused.output.begin(), refused.output.end(), '\n'), 1) << refused.output;
             EXPECT_EQ(dir.files(), std::vector<std::string>{}) << shown;
         }

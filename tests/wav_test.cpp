@@ -263,7 +263,7 @@ TEST(Sound, BadRequestsGetOneLineStatusTwoAndNoFile) {
             if (animate) args.push_back("--animate");
             const Result r = snapshot(args);
             EXPECT_EQ(r.status, 2) << name;
-            EXPECT_NE(r.output.find("it writes .png, .gif, .wav, .svg, .pdf, .mp4, .webm and .mkv"), std::string::npos)
+            EXPECT_NE(r.output.find("narzędzie zapisuje .png, .gif, .wav, .svg, .pdf, .mp4, .webm i .mkv"), std::string::npos)
                 << r.output;
             EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
         }

@@ -85,7 +85,7 @@ TEST(Worksheet, OnlyAPageTakesIt) {
         if (std::string(name) == "f.mp4") args.push_back("--animate");
         const Result r = snapshot(args);
         EXPECT_EQ(r.status, 2) << name << ": " << r.output;
-        EXPECT_NE(r.output.find("--a4 does not go with"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("--a4 nie pasuje do"), std::string::npos) << r.output;
     }
     EXPECT_TRUE(dir.files().empty());
 }

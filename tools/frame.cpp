@@ -12,6 +12,7 @@
 #include "shape.h"
 #include "trevin.h"
 #include "viewer.h"
+#include "words.h"
 
 namespace frame {
 namespace {
@@ -86,8 +87,7 @@ long long source_date() {
         t = t * 10 + (*c - '0');
     }
     if (!ok || t > kLatest)
-        snapshot::usage_error(std::string("SOURCE_DATE_EPOCH must be a whole number of seconds from 0 to ") +
-                              std::to_string(kLatest) + ", not '" + v + "'");
+        snapshot::usage_error(snapshot::say(snapshot::Say::SourceDate, {std::to_string(kLatest), v}));
     return t;
 }
 

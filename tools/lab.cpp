@@ -13,12 +13,15 @@
 #include "bode_plot.h"
 #include "output.h"
 #include "wav.h"
+#include "words.h"
 
 namespace lab {
 namespace {
 
 using snapshot::Lab;
 using snapshot::Output;
+using snapshot::Say;
+using snapshot::say;
 
 // A number to so many decimals, with a decimal comma in Polish and the
 // true minus sign; a plus where signed and not zero.
@@ -42,22 +45,21 @@ std::string plain(double v, int decimals) {
 }
 
 [[noreturn]] void fail(const char *path, const std::string &why, int status) {
-    std::fprintf(stderr, "lissajous-snapshot: %s: %s\n", std::strcmp(path, "-") ? path : "stdin", why.c_str());
+    std::fprintf(stderr, "lissajous-snapshot: %s: %s\n", std::strcmp(path, "-") ? path : say(Say::Stdin).c_str(), why.c_str());
     std::exit(status);
 }
 
-void need_sound_library(bool polish) {
+void need_sound_library() {
     std::string missing;
     if (wav::available(&missing)) return;
-    std::fprintf(stderr, "lissajous-snapshot: %s: %s\n", polish ? "nie da się czytać dźwięku" : "cannot read a sound",
-                 missing.c_str());
+    std::fprintf(stderr, "lissajous-snapshot: %s\n", say(Say::CannotReadSound, {missing}).c_str());
     std::exit(1);
 }
 
 // A take's sweep read, or one line: status 1 where the file cannot be
 // read, 2 where it holds no sweep.
 bode::Bode read_take(const char *path, bool polish) {
-    need_sound_library(polish);
+    need_sound_library();
     wav::SoundFile sound;
     std::string why;
     if (!sound.open(path, polish, &why)) fail(path, why, 1);
@@ -86,7 +88,7 @@ void play_sweep(const snapshot::Request &r) {
     const bode::Sweep s{r.sweep_low, r.sweep_high, r.sweep_steps, r.seconds, bode::kSweepRate};
     std::string missing;
     if (!wav::available(&missing)) {
-        std::fprintf(stderr, "lissajous-snapshot: cannot write a sound: %s\n", missing.c_str());
+        std::fprintf(stderr, "lissajous-snapshot: %s\n", say(Say::CannotWriteSound, {missing}).c_str());
         std::exit(1);
     }
     const long long frames = bode::sweep_frames(s);
@@ -121,7 +123,7 @@ void read_sweep(const snapshot::Request &r) {
     }
     std::string missing;
     if (r.lab != Lab::Csv && r.lab != Lab::Svg && !plot::available(&missing)) {
-        std::fprintf(stderr, "lissajous-snapshot: cannot write the Bode plot: %s\n", missing.c_str());
+        std::fprintf(stderr, "lissajous-snapshot: %s\n", say(Say::CannotWritePlot, {missing}).c_str());
         std::exit(1);
     }
     written(r, [&](std::FILE *file) {

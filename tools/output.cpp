@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "words.h"
+
 namespace snapshot {
 namespace {
 
@@ -52,7 +54,7 @@ std::FILE *Output::open() {
     // Through a symbolic link the file it names is replaced, not the
     // link; a link to nothing is refused, as cp refuses it.
     struct stat link;
-    if (!exists && lstat(path_, &link) == 0 && S_ISLNK(link.st_mode)) fail("not writing through a dangling symbolic link");
+    if (!exists && lstat(path_, &link) == 0 && S_ISLNK(link.st_mode)) fail(say(Say::DanglingLink).c_str());
     char *real = exists ? realpath(path_, nullptr) : nullptr;
     final_ = real ? real : path_;
     std::free(real);
@@ -102,7 +104,7 @@ bool Output::close(int *err) {
     return ok;
 }
 
-void Output::fail(int err) { fail(std::strerror(err ? err : EIO)); }
+void Output::fail(int err) { fail(say(Say::NotWritten, {std::strerror(err ? err : EIO)}).c_str()); }
 
 void Output::fail(const char *why) {
     std::fprintf(stderr, "lissajous-snapshot: %s: %s\n", name(), why);

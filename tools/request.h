@@ -23,6 +23,7 @@ enum Option : unsigned {
     kFloat = 1u << 7,    // --float
     kPlate = 1u << 8,    // --plate
     kA4 = 1u << 9,       // --a4
+    kQuiz = 1u << 10,    // --quiz
 };
 
 enum class Kind { Png, Gif, Wav, Svg, Pdf, Mp4, Webm, Mkv };
@@ -31,7 +32,8 @@ enum class Kind { Png, Gif, Wav, Svg, Pdf, Mp4, Webm, Mkv };
 struct Format {
     Kind kind;
     const char *name;     // as --format names it, and the file's extension
-    const char *what;     // for the help
+    const char *label;    // its name in a sentence: "PNG", "WebM"
+    bool an;              // "an SVG" in English
     unsigned takes;       // the options it takes
     bool timed;           // a sequence of frames in time (--animate and --keys give every frame)
     bool dated;           // carries a date: SOURCE_DATE_EPOCH
@@ -40,6 +42,9 @@ struct Format {
 
 extern const Format kFormats[];
 extern const int kFormatCount;
+
+// A format named in a sentence of the run's language: "a PNG", "an SVG".
+std::string what(const Format &f);
 
 // What a lab run writes: --sweep's sound, --bode's table, CSV or plot, or
 // --listen's reading as CSV.
@@ -65,6 +70,7 @@ struct Request {
     // --plate: a row for each a : b, a column for each phase.
     std::vector<std::pair<int, int>> ratios{{1, 1}, {1, 2}, {1, 3}, {2, 3}, {3, 5}};
     std::vector<int> phases{0, 45, 90, 135, 180};
+    unsigned long seed = 1;  // --seed: the quiz's order
     unsigned given = 0;  // the Options on the command line
     bool has(Option o) const { return given & o; }
     bool animate() const { return has(kAnimate); }

@@ -44,6 +44,7 @@
 #include "video.h"
 #include "viewer.h"
 #include "wav.h"
+#include "words.h"
 
 namespace {
 
@@ -51,6 +52,8 @@ using snapshot::Format;
 using snapshot::Output;
 using snapshot::Kind;
 using snapshot::Request;
+using snapshot::Say;
+using snapshot::say;
 
 std::string g_reading;  // what --listen read, in words
 
@@ -140,7 +143,7 @@ Codes codes_of(const Request &r) {
 }
 
 [[noreturn]] void read_failed(Output &out) {
-    std::fprintf(stderr, "lissajous-snapshot: cannot read the key codes: %s\n", std::strerror(errno));
+    std::fprintf(stderr, "lissajous-snapshot: %s\n", say(Say::CannotReadCodes, {std::strerror(errno)}).c_str());
     out.discard();
     std::exit(2);
 }
@@ -163,7 +166,7 @@ long long wav_length(const Request &r, const Codes &c, bool sequence) {
         total = std::max<long long>(1, (wanted + span - 1) / span) * span;
     }
     std::string why;
-    if (over) snapshot::usage_error("this sound would be longer than a WAV holds");
+    if (over) snapshot::usage_error(say(Say::LongerThanWav));
     if (!wav::fits(total, r.has(snapshot::kFloat), &why)) snapshot::usage_error(why);
     return total;
 }
@@ -250,7 +253,7 @@ void write_video(const Request &r, const Format &f, const Codes &c, Output &out)
     const bgi::headless::Outcome end = bgi::headless::run(lissajous_main, source, each_frame);
     if (end.end == bgi::headless::End::ReadError) read_failed(out);
     auto failed = [&]() {
-        const std::string why = film ? film->error() : "no frame";
+        const std::string why = film ? film->error() : say(Say::NoFrame);
         film.reset();  // its encoding thread ended first
         std::fprintf(stderr, "lissajous-snapshot: %s: %s\n", out.name(), why.c_str());
         out.discard();
@@ -317,7 +320,7 @@ void write_frame(const Request &r, const Format &f, const Codes &c, Output &out,
     }
     std::vector<unsigned char> png;
     if (!bgi::headless::encode_png(frame, png, static_cast<int>(r.scale))) {
-        std::fprintf(stderr, "lissajous-snapshot: cannot encode the PNG\n");
+        std::fprintf(stderr, "lissajous-snapshot: %s\n", say(Say::CannotEncodePng).c_str());
         out.discard();
         std::exit(1);
     }
@@ -328,9 +331,9 @@ void write_frame(const Request &r, const Format &f, const Codes &c, Output &out,
 // language; with a loopback, the card's skew taken out of it; as CSV, written.
 State listened(const Request &r) {
     const bool polish = r.lang_pl;
-    const char *name = std::strcmp(r.listen, "-") ? r.listen : "stdin";
-    auto fail = [name](const std::string &why) {
-        std::fprintf(stderr, "lissajous-snapshot: %s: %s\n", name, why.c_str());
+    const std::string name = std::strcmp(r.listen, "-") ? r.listen : say(Say::Stdin);
+    auto fail = [&name](const std::string &why) {
+        std::fprintf(stderr, "lissajous-snapshot: %s: %s\n", name.c_str(), why.c_str());
         std::exit(1);
     };
     const Card card = r.loopback ? lab::card_from(r.loopback, polish) : Card{};
@@ -350,20 +353,17 @@ State listened(const Request &r) {
 // What a terminal's input is waited for, in one line.
 void announce_terminal_input(const Request &r) {
     if (r.keys && isatty(STDIN_FILENO))
-        std::fputs("lissajous-snapshot: reading key codes from the terminal until end of input (Ctrl+D)\n", stderr);
+        std::fprintf(stderr, "lissajous-snapshot: %s\n", say(Say::TerminalCodes).c_str());
     const char *sound = r.listen ? r.listen : r.bode;
     if (sound && !std::strcmp(sound, "-") && isatty(STDIN_FILENO))
-        std::fputs(r.lang_pl ? "lissajous-snapshot: czytam dźwięk z terminala do końca wejścia (Ctrl+D)\n"
-                             : "lissajous-snapshot: reading a sound from the terminal until end of input (Ctrl+D)\n",
-                   stderr);
+        std::fprintf(stderr, "lissajous-snapshot: %s\n", say(Say::TerminalSound).c_str());
 }
 
 // --listen: the state read into r, or without a format the reading printed.
 void read_state(Request &r, const Format *format) {
     std::string missing;
     if (!wav::available(&missing)) {
-        std::fprintf(stderr, "lissajous-snapshot: %s: %s\n", r.lang_pl ? "nie da się czytać dźwięku" : "cannot read a sound",
-                     missing.c_str());
+        std::fprintf(stderr, "lissajous-snapshot: %s\n", say(Say::CannotReadSound, {missing}).c_str());
         std::exit(1);
     }
     const State s = listened(r);
@@ -379,7 +379,7 @@ void read_state(Request &r, const Format *format) {
     const Codes codes = codes_of(r);
     const bgi::headless::Keys source{codes.codes.data(), codes.codes.size(), r.keys ? stdin : nullptr};
     if (bgi::headless::run(lissajous_main, source).end == bgi::headless::End::ReadError) {
-        std::fprintf(stderr, "lissajous-snapshot: cannot read the key codes: %s\n", std::strerror(errno));
+        std::fprintf(stderr, "lissajous-snapshot: %s\n", say(Say::CannotReadCodes, {std::strerror(errno)}).c_str());
         std::exit(2);
     }
     const State s = current_state();
@@ -399,7 +399,7 @@ void check_before_writing(const Request &r, const Format &format) {
     if ((format.kind == Kind::Wav && !wav::available(&missing)) ||
         (format.kind == Kind::Pdf && !vector::pdf_available(&missing)) ||
         (format.video && !video::available(film, &missing))) {
-        std::fprintf(stderr, "lissajous-snapshot: cannot write %s: %s\n", format.what, missing.c_str());
+        std::fprintf(stderr, "lissajous-snapshot: %s\n", say(Say::CannotWriteFormat, {snapshot::what(format), missing}).c_str());
         std::exit(1);
     }
 }

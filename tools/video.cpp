@@ -22,6 +22,7 @@ extern "C" {
 #include <vector>
 
 #include "lazy.h"
+#include "words.h"
 
 namespace video {
 namespace {
@@ -73,7 +74,7 @@ struct Spec {
     AVSampleFormat samples;
     bool even;              // yuv420p: even sides
     long long most_pixels;  // the largest frame it takes
-    const char *why_most;   // and why
+    snapshot::Say why_most;  // and why
 };
 
 // H.264's highest level (6.2) carries 8192x4352. VP9's carries as much,
@@ -84,14 +85,14 @@ Spec spec(Kind k) {
     switch (k) {
         case Kind::Mp4:
             return {"mp4", "libx264", "aac", AV_PIX_FMT_YUV420P, AV_SAMPLE_FMT_FLTP, true, 35651584,
-                    "35651584 pixels (8192x4352) of H.264's highest level"};
+                    snapshot::Say::MostH264};
         case Kind::Webm:
             return {"webm", "libvpx-vp9", "libopus", AV_PIX_FMT_YUV420P, AV_SAMPLE_FMT_FLT, true, 16000000,
-                    "16000000 pixels that VP9 encodes here within 1.5 GiB"};
+                    snapshot::Say::MostVp9};
         case Kind::Mkv: break;
     }
     return {"matroska", "ffv1", "flac", AV_PIX_FMT_0RGB32, AV_SAMPLE_FMT_S16, false, 8000000,
-            "8000000 pixels that lossless FFV1 encodes here within 1.5 GiB"};
+            snapshot::Say::MostFfv1};
 }
 
 int write_out(void *opaque, std::uint8_t *buf, int size) {
@@ -126,7 +127,7 @@ bool available(Kind kind, std::string *why) {
     const Spec s = spec(kind);
     for (const char *name : {s.video, s.audio})
         if (!f.c.avcodec_find_encoder_by_name(name)) {
-            *why = std::string("FFmpeg has no ") + name + " encoder here";
+            *why = snapshot::say(snapshot::Say::NoEncoderHere, {name});
             return false;
         }
     return true;
@@ -147,9 +148,9 @@ bool fits(Kind kind, int width, int height, int scale, std::string *why) {
     if (encoded_pixels(s, width, height, scale) <= s.most_pixels) return true;
     int largest = scale;
     while (largest > 1 && encoded_pixels(s, width, height, largest) > s.most_pixels) --largest;
-    *why = "--scale " + std::to_string(scale) + " makes frames of " + std::to_string(width * scale) + "x" +
-           std::to_string(height * scale) + ", more than the " + s.why_most + "; at most --scale " +
-           std::to_string(largest) + " here";
+    *why = snapshot::say(snapshot::Say::ScaleTooLarge, {std::to_string(scale), std::to_string(width * scale),
+                                                        std::to_string(height * scale), snapshot::say(s.why_most),
+                                                        std::to_string(largest)});
     return false;
 }
 
@@ -190,13 +191,14 @@ struct Writer {
     std::condition_variable changed;
     std::thread encoder;
 
-    bool fail(const char *what, int err = 0) {
+    bool fail(snapshot::Say what, int err = 0) { return fail(snapshot::say(what), err); }
+    bool fail(const std::string &what, int err = 0) {
         std::lock_guard<std::mutex> lock(mutex);
         if (!failed) {
             char text[128] = "";
             if (err) ff().u.av_strerror(err, text, sizeof text);
             // A write's failure is said as the system's reason alone.
-            error = !*what ? std::string(text) : std::string(what) + (err ? std::string(": ") + text : "");
+            error = what.empty() ? snapshot::say(snapshot::Say::NotWritten, {text}) : what + (err ? std::string(": ") + text : "");
             failed = true;
         }
         changed.notify_all();
@@ -224,16 +226,16 @@ struct Writer {
     bool drain(AVCodecContext *c, AVStream *s, AVFrame *f) {
         const Ffmpeg &x = ff();
         int r = x.c.avcodec_send_frame(c, f);
-        if (r < 0) return fail("cannot encode", r);
+        if (r < 0) return fail(snapshot::Say::CannotEncode, r);
         for (;;) {
             r = x.c.avcodec_receive_packet(c, packet);
             if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return true;
-            if (r < 0) return fail("cannot encode", r);
-            if (!fitted(packet)) return fail("out of memory");
+            if (r < 0) return fail(snapshot::Say::CannotEncode, r);
+            if (!fitted(packet)) return fail(snapshot::Say::OutOfMemory);
             x.c.av_packet_rescale_ts(packet, c->time_base, s->time_base);
             packet->stream_index = s->index;
             r = x.f.av_interleaved_write_frame(fmt, packet);
-            if (r < 0) return fail("", r);
+            if (r < 0) return fail(std::string(), r);
         }
     }
 
@@ -268,7 +270,7 @@ struct Writer {
             lock.lock();
             pool.push_back(f);
             lock.unlock();
-            fail("out of memory");
+            fail(snapshot::Say::OutOfMemory);
             return nullptr;
         }
         return f;
@@ -291,7 +293,7 @@ struct Writer {
     bool open_container(std::FILE *out, bool seekable) {
         const Ffmpeg &x = ff();
         if (x.f.avformat_alloc_output_context2(&fmt, nullptr, spec.muxer, nullptr) < 0 || !fmt)
-            return fail("cannot make the container");
+            return fail(snapshot::Say::CannotMakeContainer);
         fmt->flags |= AVFMT_FLAG_BITEXACT;
         const int io_size = 1 << 16;
         auto *buffer = static_cast<unsigned char *>(x.u.av_malloc(io_size));
@@ -299,7 +301,7 @@ struct Writer {
                     : nullptr;
         if (!io) {
             x.u.av_free(buffer);
-            return fail("cannot make the output");
+            return fail(snapshot::Say::CannotMakeOutput);
         }
         if (!seekable) io->seekable = 0;
         fmt->pb = io;
@@ -311,7 +313,7 @@ struct Writer {
         const Ffmpeg &x = ff();
         const AVCodec *codec = x.c.avcodec_find_encoder_by_name(spec.video);
         vc = codec ? x.c.avcodec_alloc_context3(codec) : nullptr;
-        if (!vc) return fail("no video encoder");
+        if (!vc) return fail(snapshot::Say::NoVideoEncoder);
         vc->width = padded_w;
         vc->height = padded_h;
         vc->pix_fmt = spec.pixels;
@@ -354,9 +356,9 @@ struct Writer {
             vc->bit_rate = 0;
         }
         const int r = x.c.avcodec_open2(vc, codec, nullptr);
-        if (r < 0) return fail("cannot open the video encoder", r);
+        if (r < 0) return fail(snapshot::Say::CannotOpenVideoEncoder, r);
         vs = x.f.avformat_new_stream(fmt, nullptr);
-        if (!vs || x.c.avcodec_parameters_from_context(vs->codecpar, vc) < 0) return fail("cannot make the video stream");
+        if (!vs || x.c.avcodec_parameters_from_context(vs->codecpar, vc) < 0) return fail(snapshot::Say::CannotMakeVideoStream);
         vs->time_base = vc->time_base;
         vs->avg_frame_rate = vc->framerate;
         return true;
@@ -367,7 +369,7 @@ struct Writer {
         const Ffmpeg &x = ff();
         const AVCodec *codec = x.c.avcodec_find_encoder_by_name(spec.audio);
         ac = codec ? x.c.avcodec_alloc_context3(codec) : nullptr;
-        if (!ac) return fail("no sound encoder");
+        if (!ac) return fail(snapshot::Say::NoSoundEncoder);
         ac->sample_rate = kRate;
         ac->sample_fmt = spec.samples;
         x.u.av_channel_layout_default(&ac->ch_layout, 2);
@@ -376,9 +378,9 @@ struct Writer {
         if (kind != Kind::Mkv) ac->bit_rate = kind == Kind::Mp4 ? 160000 : 128000;
         if (fmt->oformat->flags & AVFMT_GLOBALHEADER) ac->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         const int r = x.c.avcodec_open2(ac, codec, nullptr);
-        if (r < 0) return fail("cannot open the sound encoder", r);
+        if (r < 0) return fail(snapshot::Say::CannotOpenSoundEncoder, r);
         as = x.f.avformat_new_stream(fmt, nullptr);
-        if (!as || x.c.avcodec_parameters_from_context(as->codecpar, ac) < 0) return fail("cannot make the sound stream");
+        if (!as || x.c.avcodec_parameters_from_context(as->codecpar, ac) < 0) return fail(snapshot::Say::CannotMakeSoundStream);
         as->time_base = ac->time_base;
         audio_frame = ac->frame_size > 0 ? ac->frame_size : 4096;
         return true;
@@ -388,7 +390,7 @@ struct Writer {
     bool make_frames() {
         const Ffmpeg &x = ff();
         packet = x.c.av_packet_alloc();
-        if (!packet) return fail("out of memory");
+        if (!packet) return fail(snapshot::Say::OutOfMemory);
         auto make = [&](AVFrame *&f, bool picture) {
             f = x.u.av_frame_alloc();
             if (!f) return false;
@@ -409,7 +411,7 @@ struct Writer {
         bool made = true;
         for (AVFrame *&f : pictures) made = made && make(f, true);
         for (AVFrame *&f : sounds) made = made && make(f, false);
-        if (!made) return fail("out of memory");
+        if (!made) return fail(snapshot::Say::OutOfMemory);
         free_pictures = pictures;
         free_sounds = sounds;
         return true;
@@ -420,11 +422,11 @@ struct Writer {
         if (spec.pixels != AV_PIX_FMT_YUV420P) return true;
         const Ffmpeg &x = ff();
         rgb = x.u.av_frame_alloc();
-        if (!rgb) return fail("out of memory");
+        if (!rgb) return fail(snapshot::Say::OutOfMemory);
         rgb->format = AV_PIX_FMT_0RGB32;
         rgb->width = padded_w;
         rgb->height = padded_h;
-        if (x.u.av_frame_get_buffer(rgb, 0) < 0) return fail("out of memory");
+        if (x.u.av_frame_get_buffer(rgb, 0) < 0) return fail(snapshot::Say::OutOfMemory);
         // Its SIMD paths, as the ffmpeg command's, on bands of rows in
         // threads of its own: the same bytes on every run of a machine, for
         // any number of threads (SWS_BITEXACT's plain C took a fifth more).
@@ -439,7 +441,7 @@ struct Writer {
                          // (On one core, one: when libswscale itself
                          // chooses one thread it leaks two frames.)
                          x.u.av_opt_set_int(sws, "threads", x.u.av_cpu_count() > 1 ? 0 : 1, 0) >= 0;
-        if (!set || x.s.sws_init_context(sws, nullptr, nullptr) < 0) return fail("cannot convert the colours");
+        if (!set || x.s.sws_init_context(sws, nullptr, nullptr) < 0) return fail(snapshot::Say::CannotConvertColours);
         return true;
     }
 
@@ -451,7 +453,7 @@ struct Writer {
             x.u.av_dict_set(&options, "movflags", "frag_keyframe+empty_moov+default_base_moof", 0);
         const int r = x.f.avformat_write_header(fmt, &options);
         x.u.av_dict_free(&options);
-        if (r < 0) return fail("cannot write the header", r);
+        if (r < 0) return fail(snapshot::Say::CannotWriteHeader, r);
         header = true;
         return true;
     }
@@ -527,7 +529,7 @@ bool VideoWriter::frame(const std::uint32_t *rgb) {
     if (!picture) return false;
     // Every pixel as a scale x scale block, and black in the padding.
     AVFrame *into = w.sws ? w.rgb : picture;
-    if (x.u.av_frame_make_writable(into) < 0) return w.fail("out of memory");
+    if (x.u.av_frame_make_writable(into) < 0) return w.fail(snapshot::Say::OutOfMemory);
     const int n = w.scale, tall = w.height * n;
     const std::size_t row = sizeof(std::uint32_t) * static_cast<std::size_t>(w.width) * n;
     const std::size_t pad = sizeof(std::uint32_t) * static_cast<std::size_t>(w.padded_w - w.width * n);
@@ -547,7 +549,7 @@ bool VideoWriter::frame(const std::uint32_t *rgb) {
     }
     if (w.sws) {
         const int r = x.s.sws_scale_frame(w.sws, picture, w.rgb);
-        if (r < 0) return w.fail("cannot convert the colours", r);
+        if (r < 0) return w.fail(snapshot::Say::CannotConvertColours, r);
     }
     picture->pts = w.frames++;
     w.give({picture, true});
@@ -580,8 +582,8 @@ bool VideoWriter::finish() {
     if (!w.drain(w.vc, w.vs, nullptr) || !w.drain(w.ac, w.as, nullptr)) return false;
     const int r = x.f.av_write_trailer(w.fmt);
     x.f.avio_flush(w.io);
-    if (w.io->error < 0) return w.fail("", w.io->error);
-    if (r < 0) return w.fail("cannot finish", r);
+    if (w.io->error < 0) return w.fail(std::string(), w.io->error);
+    if (r < 0) return w.fail(snapshot::Say::CannotFinish, r);
     return true;
 }
 

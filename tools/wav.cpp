@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include "lazy.h"
+#include "words.h"
 
 namespace wav {
 
@@ -110,13 +111,12 @@ namespace {
 // Why a file cannot be opened or read: in Polish the common reasons in
 // words, any other with the system's own in brackets.
 std::string open_error(int err, bool polish) {
-    if (polish) switch (err) {
-            case ENOENT: return "nie ma takiego pliku";
-            case EACCES: return "brak uprawnień do odczytu";
-            case EISDIR: return "to jest katalog";
-            default: return std::string("błąd wejścia (") + std::strerror(err) + ")";
-        }
-    return std::strerror(err);
+    switch (err) {
+        case ENOENT: return snapshot::say_in(polish, snapshot::Say::NoSuchFile);
+        case EACCES: return snapshot::say_in(polish, snapshot::Say::NoPermission);
+        case EISDIR: return snapshot::say_in(polish, snapshot::Say::IsDirectory);
+        default: return snapshot::say_in(polish, snapshot::Say::InputError, {std::strerror(err)});
+    }
 }
 
 // A sample a take cannot hold: not a number, infinite, or past +60 dB of
@@ -129,12 +129,10 @@ std::string bad_sample(const float *s, std::size_t n, long long first_frame, int
         if (std::isfinite(s[i]) && std::fabs(s[i]) <= kMostSample) continue;
         const std::string frame = std::to_string(first_frame + static_cast<long long>(i) / channels);
         if (!std::isfinite(s[i]))
-            return polish ? "próbka, która nie jest liczbą skończoną, w klatce " + frame
-                          : "a sample that is not a finite number, in frame " + frame;
+            return snapshot::say_in(polish, snapshot::Say::NotFinite, {frame});
         char v[32];
         std::snprintf(v, sizeof v, "%g", static_cast<double>(s[i]));
-        return polish ? std::string("próbka ") + v + " poza zakresem \u00b11000, w klatce " + frame
-                      : std::string("a sample of ") + v + ", beyond \u00b11000, in frame " + frame;
+        return snapshot::say_in(polish, snapshot::Say::OutOfRange, {v, frame});
     }
     return "";
 }
@@ -195,8 +193,7 @@ bool SoundFile::open(const char *path, bool polish, std::string *why) {
         } else {
             fd_ = copied(STDIN_FILENO), own_ = true;
             if (fd_ < 0) {
-                *why = (polish ? "nie da się skopiować wejścia do pliku tymczasowego: " : "cannot copy the input to a temporary file: ") +
-                       open_error(errno, polish);
+                *why = snapshot::say_in(polish, snapshot::Say::CannotCopy, {open_error(errno, polish)});
                 return false;
             }
         }
@@ -217,8 +214,7 @@ bool SoundFile::open(const char *path, bool polish, std::string *why) {
             const int err = errno;
             close(in);
             if (fd_ < 0) {
-                *why = (polish ? "nie da się skopiować wejścia do pliku tymczasowego: " : "cannot copy the input to a temporary file: ") +
-                       open_error(err, polish);
+                *why = snapshot::say_in(polish, snapshot::Say::CannotCopy, {open_error(err, polish)});
                 return false;
             }
         }
@@ -230,8 +226,7 @@ bool SoundFile::open(const char *path, bool polish, std::string *why) {
     }
     SNDFILE *f = sf.sf_open_fd(fd_, SFM_READ, &info, SF_FALSE);
     if (!f) {
-        *why = polish ? std::string("to nie jest plik dźwiękowy, który da się odczytać (") + sf.sf_strerror(nullptr) + ")"
-                      : std::string("not a sound file that can be read (") + sf.sf_strerror(nullptr) + ")";
+        *why = snapshot::say_in(polish, snapshot::Say::NotSoundFile, {sf.sf_strerror(nullptr)});
         return false;
     }
     sf.sf_close(f);
@@ -241,8 +236,7 @@ bool SoundFile::open(const char *path, bool polish, std::string *why) {
     // a sound card records, it is refused before anything is allocated.
     if (rate_ < kLeastReadRate || rate_ > kMostReadRate) {
         const std::string r = std::to_string(rate_);
-        *why = polish ? "częstotliwość próbkowania " + r + " Hz leży poza zakresem odczytu (od 1000 do 768000 Hz)"
-                      : "the sample rate, " + r + " Hz, is beyond what is read (1000 to 768000 Hz)";
+        *why = snapshot::say_in(polish, snapshot::Say::RateBeyond, {r});
         return false;
     }
     return true;
@@ -254,7 +248,7 @@ bool SoundFile::play(const std::function<void(const float *frames, std::size_t c
     errno = 0;
     SNDFILE *f = lseek(fd_, start_, SEEK_SET) < 0 ? nullptr : sf.sf_open_fd(fd_, SFM_READ, &info, SF_FALSE);
     if (!f) {
-        *why = (polish_ ? "nie da się odczytać ponownie: " : "cannot be read again: ") + open_error(errno ? errno : EIO, polish_);
+        *why = snapshot::say_in(polish_, snapshot::Say::CannotReadAgain, {open_error(errno ? errno : EIO, polish_)});
         return false;
     }
     constexpr sf_count_t kBlock = 4096;
@@ -270,7 +264,7 @@ bool SoundFile::play(const std::function<void(const float *frames, std::size_t c
     }
     const bool read = bad.empty() && sf.sf_error(f) == SF_ERR_NO_ERROR;
     if (!bad.empty()) *why = bad;
-    else if (!read) *why = (polish_ ? "błąd odczytu (" : "cannot be read (") + std::string(sf.sf_strerror(f)) + ")";
+    else if (!read) *why = snapshot::say_in(polish_, snapshot::Say::CannotRead, {sf.sf_strerror(f)});
     sf.sf_close(f);
     return read;
 }
@@ -278,12 +272,11 @@ bool SoundFile::play(const std::function<void(const float *frames, std::size_t c
 bool fits(long long frames, bool float32, std::string *why) {
     // libsndfile counts bytes in 64 signed bits: RF64's own limit is twice that.
     if (frames > std::numeric_limits<long long>::max() / 8) {
-        *why = "this sound would be longer than a WAV holds";
+        *why = snapshot::say(snapshot::Say::LongerThanWav);
         return false;
     }
     if (!float32 || frames * 8 <= kWavDataLimit) return true;
-    *why = "a 32-bit float WAV holds at most 4 GiB, and this one would hold " +
-           std::to_string(frames * 8 / (1LL << 30)) + " GiB; write it without --float (as RF64) or shorter";
+    *why = snapshot::say(snapshot::Say::FloatTooLarge, {std::to_string(frames * 8 / (1LL << 30))});
     return false;
 }
 
