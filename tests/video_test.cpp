@@ -114,6 +114,14 @@ TEST(Video, EachFormatDecodesToTheFramesAndTheSound) {
                   std::string(c.video) + "|640|480|" + c.pixels + "|25/1|" + std::to_string(last + 1))
             << c.ext << ": " << probe.output;
         EXPECT_NE(probe.output.find(std::string(c.audio) + "|48000|2|"), std::string::npos) << c.ext << ": " << probe.output;
+        // Its title in the run's language.
+        auto title = [](const std::string &file) {
+            return run({"/usr/bin/ffprobe", "-v", "error", "-show_entries", "format_tags=title", "-of", "default=nw=1:nk=1", file}).output;
+        };
+        EXPECT_EQ(title(out), "Krzywe Lissajous\n") << c.ext;
+        const std::string english = dir.path + "/en." + c.ext;
+        ASSERT_EQ(run({SNAPSHOT_BIN, "--animate", "--lang", "en", "-p", "1", "-o", english}).status, 0);
+        EXPECT_EQ(title(english), "Lissajous curves\n") << c.ext;
         // Every frame against its PNG.
         const Result frames = run({"/usr/bin/ffmpeg", "-v", "error", "-i", out, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
         ASSERT_EQ(frames.status, 0);

@@ -9,6 +9,7 @@
 #include "cairo_calls.h"
 #include "vector.h"
 #include "pi.h"
+#include "words.h"
 
 namespace plot {
 namespace {
@@ -151,11 +152,8 @@ Plot bode_plot(const bode::Bode &b, bool polish, bool paper) {
     const Colours c = paper ? Colours{kPaperGround, kPaperAxes, kPaperInk, kPaperInk} : Colours{kGround, kAxes, kTextColour, kCurve};
     Plot p;
     p.w = kW, p.h = kH, p.ground = c.ground;
-    p.title = polish ? "Wykres Bodego: y względem x w każdym kroku" : "Bode plot: y over x at each step";
-    p.description = polish ? "Wzmocnienie y/x w dB i kąt y względem x w stopniach, z 95-procentowymi przedziałami, "
-                             "względem częstotliwości w skali logarytmicznej; nad nimi krzywa 1:1 każdego kroku."
-                           : "The gain y/x in dB and the angle of y over x in degrees, with 95 % intervals, against "
-                             "frequency on a logarithmic scale; above them each step's 1:1 figure.";
+    p.title = snapshot::say_in(polish, snapshot::Say::BodeTitle);
+    p.description = snapshot::say_in(polish, snapshot::Say::BodeDescription);
     std::vector<const bode::Step *> steps;
     for (const bode::Step &s : b.steps) steps.push_back(&s);
     std::stable_sort(steps.begin(), steps.end(), [](const bode::Step *x, const bode::Step *y) { return x->hz < y->hz; });
@@ -179,9 +177,9 @@ Plot bode_plot(const bode::Bode &b, bool polish, bool paper) {
         if (cell >= 44) p.texts.push_back(Text{cx, kIconsTop + side + 14, 10, 0, c.text, hz_label(s.hz, polish)});
     }
     panel(p, c, l, kGainTop, steps, &bode::Step::gain_db, &bode::Step::gain_pm_db, false,
-          polish ? "wzmocnienie y/x [dB]" : "gain y/x [dB]", polish);
+          snapshot::say_in(polish, snapshot::Say::BodeGain), polish);
     panel(p, c, l, kPhaseTop, steps, &bode::Step::angle, &bode::Step::angle_pm, true,
-          polish ? "kąt y względem x [\u00b0]" : "angle of y over x [\u00b0]", polish);
+          snapshot::say_in(polish, snapshot::Say::BodeAngle), polish);
     // The frequency axis: each decade labelled, or the ends where no decade falls inside.
     const double bottom = kPhaseTop + kPanel;
     int labelled = 0;
@@ -195,7 +193,7 @@ Plot bode_plot(const bode::Bode &b, bool polish, bool paper) {
         p.texts.push_back(Text{l.x(steps.front()->hz), bottom + 18, 12, 0, c.text, hz_label(steps.front()->hz, polish)});
         p.texts.push_back(Text{l.x(steps.back()->hz), bottom + 18, 12, 0, c.text, hz_label(steps.back()->hz, polish)});
     }
-    p.texts.push_back(Text{(kLeft + kRight) / 2, bottom + 42, 14, 0, c.text, polish ? "częstotliwość [Hz]" : "frequency [Hz]"});
+    p.texts.push_back(Text{(kLeft + kRight) / 2, bottom + 42, 14, 0, c.text, snapshot::say_in(polish, snapshot::Say::BodeFrequency)});
     return p;
 }
 

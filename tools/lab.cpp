@@ -165,14 +165,15 @@ std::string bode_table(const bode::Bode &b, bool polish) {
         s += fixed(st.hz, 1, polish) + " Hz: y/x " + fixed(st.gain_db, 2, polish, true) + " dB \u00b1 " + pm(st.gain_pm_db) +
              " dB, " + fixed(st.angle, 2, polish, true) + "\u00b0 \u00b1 " + pm(st.angle_pm) + "\u00b0; S/N " +
              fixed(st.snr_db, 0, polish) + " dB";
-        if (st.weak) s += polish ? "; y ginie w szumie" : "; y is lost in noise";
+        if (st.weak) s += snapshot::say_in(polish, Say::LostInNoise);
         s += "\n";
     }
     if (b.skew.known && b.skew.linear) {
         const bode::Skew &k = b.skew;
-        s += (polish ? "prawy kanał względem lewego: opóźnienie " : "the right channel against the left: delay ") +
-             fixed(k.delay_s * 1e6, 2, polish, true) + " µs (" + fixed(k.delay_samples, 2, polish, true) +
-             (polish ? " próbki), y/x " : " samples), y/x ") + fixed(k.gain_db, 2, polish, true) + " dB\n";
+        s += snapshot::say_in(polish, Say::CardSkew,
+                              {fixed(k.delay_s * 1e6, 2, polish, true), fixed(k.delay_samples, 2, polish, true),
+                               fixed(k.gain_db, 2, polish, true)}) +
+             "\n";
     }
     return s;
 }

@@ -16,6 +16,7 @@
 #include "plate.h"
 #include "vector.h"
 #include "viewer.h"
+#include "words.h"
 
 namespace plate {
 namespace {
@@ -98,11 +99,9 @@ void write_sheet(const snapshot::Request &r, const snapshot::Format &f, snapshot
         doc.w = l.w, doc.h = l.h, doc.paper = paper, doc.label_colour = kPanelColour;
         doc.title = title;
         doc.lang = r.lang_pl ? "pl" : "en";
-        doc.description = r.lang_pl ? "Krzywe Lissajous: wiersz dla każdego a:b, kolumna dla każdej fazy fi_st."
-                                    : "Lissajous figures: a row for each a:b, a column for each phase fi_st.";
+        doc.description = snapshot::say(snapshot::Say::PlateDescription);
         std::FILE *file = out.open();
-        const std::string heading = r.lang_pl ? "Krzywe Lissajous: stosunek a : b i faza"
-                                              : "Lissajous figures: the ratio a : b and the phase";
+        const std::string heading = snapshot::say(snapshot::Say::PlateHeading);
         const bool ok = r.has(snapshot::kA4)
                             ? (f.kind == Kind::Svg ? page::write_svg(file, doc, heading) : page::write_pdf(file, doc, heading, date))
                             : f.kind == Kind::Svg ? vector::write_svg(file, doc) : vector::write_pdf(file, doc, date);
@@ -113,7 +112,7 @@ void write_sheet(const snapshot::Request &r, const snapshot::Format &f, snapshot
     const bgi::Canvas picture = paper ? frame::on_paper(canvas, light) : canvas;
     std::vector<unsigned char> png;
     if (!bgi::headless::encode_png(picture, png, static_cast<int>(r.scale))) {
-        std::fprintf(stderr, "lissajous-snapshot: cannot encode the PNG\n");
+        std::fprintf(stderr, "lissajous-snapshot: %s\n", snapshot::say(snapshot::Say::CannotEncodePng).c_str());
         out.discard();
         std::exit(1);
     }

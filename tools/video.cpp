@@ -451,6 +451,7 @@ struct Writer {
         // A pipe gets a fragmented MP4, which needs no seeking back.
         if (kind == Kind::Mp4 && !seekable)
             x.u.av_dict_set(&options, "movflags", "frag_keyframe+empty_moov+default_base_moof", 0);
+        x.u.av_dict_set(&fmt->metadata, "title", snapshot::say(snapshot::Say::VideoTitle).c_str(), 0);
         const int r = x.f.avformat_write_header(fmt, &options);
         x.u.av_dict_free(&options);
         if (r < 0) return fail(snapshot::Say::CannotWriteHeader, r);

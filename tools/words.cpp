@@ -322,6 +322,22 @@ and right y. Every run takes --lang.
     {Say::MostVp9, "16000000 pikseli, które VP9 koduje tu w 1,5 GiB", "16000000 pixels that VP9 encodes here within 1.5 GiB"},
     {Say::MostFfv1, "8000000 pikseli, które bezstratny FFV1 koduje tu w 1,5 GiB",
      "8000000 pixels that lossless FFV1 encodes here within 1.5 GiB"},
+    {Say::VideoTitle, "Krzywe Lissajous", "Lissajous curves"},
+    {Say::BodeTitle, "Wykres Bodego: y względem x w każdym kroku", "Bode plot: y over x at each step"},
+    {Say::BodeDescription,
+     "Wzmocnienie y/x w dB i kąt y względem x w stopniach, z 95-procentowymi przedziałami, względem częstotliwości "
+     "w skali logarytmicznej; nad nimi krzywa 1:1 każdego kroku.",
+     "The gain y/x in dB and the angle of y over x in degrees, with 95 % intervals, against frequency on a logarithmic "
+     "scale; above them each step's 1:1 figure."},
+    {Say::BodeGain, "wzmocnienie y/x [dB]", "gain y/x [dB]"},
+    {Say::BodeAngle, "kąt y względem x [°]", "angle of y over x [°]"},
+    {Say::BodeFrequency, "częstotliwość [Hz]", "frequency [Hz]"},
+    {Say::LostInNoise, "; y ginie w szumie", "; y is lost in noise"},
+    {Say::CardSkew, "prawy kanał względem lewego: opóźnienie {1} µs ({2} próbki), y/x {3} dB",
+     "the right channel against the left: delay {1} µs ({2} samples), y/x {3} dB"},
+    {Say::PlateDescription, "Krzywe Lissajous: wiersz dla każdego a:b, kolumna dla każdej fazy fi_st.",
+     "Lissajous figures: a row for each a:b, a column for each phase fi_st."},
+    {Say::PlateHeading, "Krzywe Lissajous: stosunek a : b i faza", "Lissajous figures: the ratio a : b and the phase"},
     {Say::QuizKeyTitle, "Klucz odpowiedzi", "Answer key"},
     {Say::PupilName, "Imię i nazwisko:", "Name:"},
 };

@@ -118,6 +118,17 @@ enum class Say {
     MostH264,
     MostVp9,
     MostFfv1,
+    // Titles and descriptions in the outputs.
+    VideoTitle,
+    BodeTitle,
+    BodeDescription,
+    BodeGain,
+    BodeAngle,
+    BodeFrequency,
+    LostInNoise,
+    CardSkew,
+    PlateDescription,
+    PlateHeading,
     // The quiz.
     QuizKeyTitle,
     PupilName,
