@@ -136,7 +136,7 @@ clean:
 # The README's pictures, drawn by the snapshot tool. pictures-files draws
 # them with a built tool (SNAPSHOT) into PICTURES, as the pictures test does.
 pictures:
-	@scripts/install-deps run ffmpeg
+	@scripts/install-deps run ffmpeg poppler-utils
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS) --target lissajous-snapshot
 	@$(MAKE) --no-print-directory pictures-files
@@ -153,6 +153,13 @@ pictures-files:
 	$(SNAPSHOT) -a 9 -b 10 -p 0 -o $(PICTURES)/gallery-9-10-0.png
 	$(SNAPSHOT) --animate --icon --from 3,2,0 -p 360 -o $(PICTURES)/sweep.gif
 	$(SNAPSHOT) --plate -o $(PICTURES)/plate.png
+	@# A worksheet and a quiz sheet, their A4 pages as poppler draws them.
+	@tmp=$$(mktemp -d) && trap 'rm -rf "$$tmp"' EXIT && \
+	  $(SNAPSHOT) -a 3 -b 2 -p 45 --a4 --paper -o $$tmp/worksheet.pdf && \
+	  $(SNAPSHOT) --plate --quiz --a4 --paper -o $$tmp/quiz.pdf && \
+	  pdftoppm -r 36 -png -singlefile $$tmp/worksheet.pdf $(PICTURES)/worksheet && \
+	  pdftoppm -r 36 -png -singlefile $$tmp/quiz.pdf $(PICTURES)/quiz && \
+	  pdftoppm -r 36 -png -singlefile -f 2 -l 2 $$tmp/quiz.pdf $(PICTURES)/quiz-key
 	@# The Bode plot: the sweep through an RC low-pass (fc 1 kHz, bilinear at 768 kHz)
 	@# and the card, read with the card's loopback.
 	@tmp=$$(mktemp -d) && trap 'rm -rf "$$tmp"' EXIT && \

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Every picture the docs show is what make pictures draws now: drawn again
 # into a folder of the test's own and compared byte for byte. (The Bode
-# plot's text comes from the system's fonts: it is compared by its size.)
+# plot's text and the A4 pages' come from the system's fonts: those are
+# compared by their size.)
 # usage: tests/pictures_check.sh SOURCE_DIR SNAPSHOT_BIN
 set -u
 src=$1
@@ -13,7 +14,7 @@ failed=0
 for f in "$out"/*; do
     name=$(basename "$f")
     [ -f "$src/docs/$name" ] || { echo "FAIL: docs/$name is drawn but not in docs/" >&2; failed=1; continue; }
-    if [ "$name" = bode.png ]; then
+    if [ "$name" = bode.png ] || [ "$name" = worksheet.png ] || [ "${name#quiz}" != "$name" ]; then
         [ "$(head -c 24 "$f" | od -An -tx1 | tr -d ' \n')" = "$(head -c 24 "$src/docs/$name" | od -An -tx1 | tr -d ' \n')" ] ||
             { echo "FAIL: docs/$name is not the size make pictures draws" >&2; failed=1; }
     else

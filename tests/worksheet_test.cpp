@@ -78,6 +78,29 @@ TEST(Worksheet, ThePlateUnderItsTitle) {
     }
 }
 
+// A quiz on a worksheet: the pupil's name line over the sheet, the key on
+// a second A4 page, both within the margins.
+TEST(Worksheet, AQuizWithANameLine) {
+    Folder dir;
+    for (const auto &[lang, name] : {std::pair{"pl", "Imię i nazwisko:"}, std::pair{"en", "Name:"}}) {
+        const std::string pdf = dir.path + "/quiz-" + lang + ".pdf", svg = dir.path + "/quiz-" + lang + ".svg";
+        ASSERT_EQ(snapshot({"--plate", "--quiz", "--a4", "--paper", "--lang", lang, "-o", pdf}).status, 0);
+        const std::string info = run({"/usr/bin/pdfinfo", pdf}).output;
+        EXPECT_NE(info.find("Pages:           2\n"), std::string::npos) << info;
+        EXPECT_NE(info.find("Page size:       595.276 x 841.89 pts (A4)"), std::string::npos) << info;
+        EXPECT_NE(run({"/usr/bin/pdftotext", "-l", "1", pdf, "-"}).output.find(name), std::string::npos) << lang;
+        for (const char *page : {"1", "2"}) {
+            ASSERT_EQ(run({"/usr/bin/pdftoppm", "-r", "72", "-png", "-singlefile", "-f", page, "-l", page, pdf, dir.path + "/p"}).status, 0);
+            expect_within_margins(ink_of(read_file(dir.path + "/p.png")), std::string("page ") + page + " in " + lang);
+        }
+        const Result made = snapshot({"--plate", "--quiz", "--a4", "--lang", lang, "-o", svg});
+        ASSERT_EQ(made.status, 0) << made.output;
+        EXPECT_NE(read_file(svg).find(std::string(">") + name + "<"), std::string::npos) << lang;
+        ASSERT_EQ(run({"/usr/bin/rsvg-convert", "-d", "72", "-p", "72", svg, "-o", dir.path + "/s.png"}).status, 0);
+        expect_within_margins(ink_of(read_file(dir.path + "/s.png")), std::string("the SVG in ") + lang);
+    }
+}
+
 TEST(Worksheet, OnlyAPageTakesIt) {
     Folder dir;
     for (const char *name : {"f.png", "f.gif", "f.wav", "f.mp4"}) {

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "quiz.h"
 #include "vector_parts.h"
 
 namespace page {
@@ -14,13 +15,13 @@ constexpr double kText = 14;                 // the caption's and the title's si
 constexpr double kTextRoom = 3 * kText;      // the room a line of them takes
 constexpr unsigned kPage = 0xFFFFFF, kInk = 0x000000;
 
-// Where w x h goes: scaled to fit the room within the margins (less a line
-// of text), centred across, at top.
+// Where w x h goes: scaled to fit the room within the margins from top
+// down, less the room below it, centred across.
 struct Place {
     double x, y, scale;
 };
-Place place(double w, double h, double top) {
-    const double room_w = kWidth - 2 * kMargin, room_h = kHeight - 2 * kMargin - kTextRoom;
+Place place(double w, double h, double top, double below) {
+    const double room_w = kWidth - 2 * kMargin, room_h = kHeight - kMargin - top - below;
     const double s = std::min(room_w / w, room_h / h);
     return {kMargin + (room_w - w * s) / 2, top, s};
 }
@@ -36,6 +37,20 @@ std::string text(double y, const std::string &t) {
     return "<text x=\"" + vector::num(kWidth / 2) + "\" y=\"" + vector::num(y) + "\" font-family=\"sans-serif\" font-size=\"" +
            vector::num(kText) + "\" text-anchor=\"middle\" fill=\"" + vector::hex(kInk) + "\">" + vector::xml(t) + "</text>\n";
 }
+
+// The pupil's name line, under the title: its words, then a line to the margin.
+constexpr double kNameY = kMargin + kText + kTextRoom, kNameLineX = kMargin + 10 * kText;
+
+std::string svg_name_line(const std::string &words) {
+    if (words.empty()) return "";
+    return "<text x=\"" + vector::num(kMargin) + "\" y=\"" + vector::num(kNameY) + "\" font-family=\"sans-serif\" font-size=\"" +
+           vector::num(kText) + "\" fill=\"" + vector::hex(kInk) + "\">" + vector::xml(words) + "</text>\n<path d=\"M" +
+           vector::num(kNameLineX) + " " + vector::num(kNameY) + "H" + vector::num(kWidth - kMargin) + "\" stroke=\"" +
+           vector::hex(kInk) + "\" stroke-width=\"0.5\"/>\n";
+}
+
+// The room the sheet's title and any name line take above it.
+double sheet_top(const vector::Sheet &s) { return kMargin + (s.name_line.empty() ? 1 : 2) * kTextRoom; }
 
 std::string group(const Place &p, double ox, double oy) {
     return "<g transform=\"translate(" + vector::num(p.x) + " " + vector::num(p.y) + ") scale(" + vector::num(p.scale) +
@@ -54,6 +69,20 @@ void pdf_text(cairo_t *cr, double y, const std::string &t) {
     c.cairo_show_text(cr, t.c_str());
 }
 
+void pdf_name_line(cairo_t *cr, const std::string &words) {
+    if (words.empty()) return;
+    const Cairo &c = cairo();
+    c.cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    c.cairo_set_font_size(cr, kText);
+    cairo_rgb(cr, kInk);
+    c.cairo_move_to(cr, kMargin, kNameY);
+    c.cairo_show_text(cr, words.c_str());
+    c.cairo_set_line_width(cr, 0.5);
+    c.cairo_move_to(cr, kNameLineX, kNameY);
+    c.cairo_line_to(cr, kWidth - kMargin, kNameY);
+    c.cairo_stroke(cr);
+}
+
 // A page begun: white, and its surface's drawing context.
 cairo_t *pdf_page(std::FILE *out, const std::string &title, const std::string &subject, long long date,
                   cairo_surface_t **surface) {
@@ -70,7 +99,7 @@ cairo_t *pdf_page(std::FILE *out, const std::string &title, const std::string &s
 
 bool write_svg(std::FILE *out, const vector::Figure &f, const std::string &caption) {
     const bgi::Rect a = f.area;
-    const Place p = place(a.w, a.h, kMargin);
+    const Place p = place(a.w, a.h, kMargin, kTextRoom);
     const std::string s = head(f.title, f.description, f.lang) + group(p, a.x, a.y) + "<rect x=\"" + std::to_string(a.x) +
                           "\" y=\"" + std::to_string(a.y) + "\" width=\"" + std::to_string(a.w) + "\" height=\"" +
                           std::to_string(a.h) + "\" fill=\"" + vector::hex(vector::rgb(f, 0)) + "\"/>\n" +
@@ -83,7 +112,7 @@ bool write_pdf(std::FILE *out, const vector::Figure &f, const std::string &capti
     if (!c.found) return false;
     errno = 0;
     const bgi::Rect a = f.area;
-    const Place p = place(a.w, a.h, kMargin);
+    const Place p = place(a.w, a.h, kMargin, kTextRoom);
     cairo_surface_t *surface;
     cairo_t *cr = pdf_page(out, f.title, f.description, source_date, &surface);
     c.cairo_save(cr);
@@ -102,8 +131,9 @@ bool write_pdf(std::FILE *out, const vector::Figure &f, const std::string &capti
 bool write_svg(std::FILE *out, const vector::Sheet &sheet, const std::string &heading) {
     vector::Figure ground;
     ground.paper = sheet.paper;
-    const Place p = place(sheet.w, sheet.h, kMargin + kTextRoom);
-    const std::string s = head(sheet.title, sheet.description, sheet.lang) + text(kMargin + kText, heading) + group(p, 0, 0) +
+    const Place p = place(sheet.w, sheet.h, sheet_top(sheet), 0);
+    const std::string s = head(sheet.title, sheet.description, sheet.lang) + text(kMargin + kText, heading) +
+                          svg_name_line(sheet.name_line) + group(p, 0, 0) +
                           "<rect width=\"" + std::to_string(sheet.w) + "\" height=\"" + std::to_string(sheet.h) + "\" fill=\"" +
                           vector::hex(vector::rgb(ground, 0)) + "\"/>\n" + vector::svg_sheet_body(sheet) + "</g>\n</svg>\n";
     return vector::put(out, s);
@@ -115,10 +145,11 @@ bool write_pdf(std::FILE *out, const vector::Sheet &sheet, const std::string &he
     errno = 0;
     vector::Figure ground;
     ground.paper = sheet.paper;
-    const Place p = place(sheet.w, sheet.h, kMargin + kTextRoom);
+    const Place p = place(sheet.w, sheet.h, sheet_top(sheet), 0);
     cairo_surface_t *surface;
     cairo_t *cr = pdf_page(out, sheet.title, sheet.description, source_date, &surface);
     pdf_text(cr, kMargin + kText, heading);
+    pdf_name_line(cr, sheet.name_line);
     c.cairo_save(cr);
     c.cairo_translate(cr, p.x, p.y);
     c.cairo_scale(cr, p.scale, p.scale);
@@ -127,6 +158,10 @@ bool write_pdf(std::FILE *out, const vector::Sheet &sheet, const std::string &he
     c.cairo_fill(cr);
     vector::pdf_sheet_body(cr, sheet);
     c.cairo_restore(cr);
+    if (!sheet.key.empty()) {
+        c.cairo_show_page(cr);
+        quiz::pdf_key_page(cr, kWidth, kHeight, sheet.key_title, sheet.key);
+    }
     return vector::pdf_finish(surface, cr);
 }
 

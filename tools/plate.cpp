@@ -8,7 +8,7 @@
 namespace plate {
 
 int Layout::cell_x(int col) const { return left + col * (kCell + kGap); }
-int Layout::cell_y(int row) const { return top + row * (kCell + kGap); }
+int Layout::cell_y(int row) const { return top + row * (kCell + kGap + band); }
 
 Layout layout(const std::vector<std::pair<int, int>> &ratios, const std::vector<int> &phases) {
     Layout l;
@@ -20,6 +20,17 @@ Layout layout(const std::vector<std::pair<int, int>> &ratios, const std::vector<
     l.top = kMargin + kLabelSize + kGap;
     l.w = l.left + l.cols * kCell + (l.cols - 1) * kGap + kMargin;
     l.h = l.top + l.rows * kCell + (l.rows - 1) * kGap + kMargin;
+    return l;
+}
+
+Layout quiz_layout(int rows, int cols) {
+    Layout l;
+    l.rows = rows, l.cols = cols;
+    l.band = kLabelSize + kGap / 2;
+    l.left = kMargin;
+    l.top = kMargin + l.band;
+    l.w = l.left + cols * kCell + (cols - 1) * kGap + kMargin;
+    l.h = l.top + rows * kCell + (rows - 1) * (kGap + l.band) + kMargin;
     return l;
 }
 
@@ -35,6 +46,8 @@ std::pair<int, int> column_label_at(const Layout &l, int col, const std::string 
     const int width = static_cast<int>(cp1250.size()) * kLabelSize;
     return {l.cell_x(col) + (kCell - width) / 2, kMargin};
 }
+
+std::pair<int, int> number_at(const Layout &l, int row, int col) { return {l.cell_x(col), l.cell_y(row) - l.band}; }
 
 void draw_label(bgi::Canvas &c, int x, int y, const std::string &cp1250, int colour) {
     for (std::size_t i = 0; i < cp1250.size(); ++i) {

@@ -14,11 +14,13 @@
 namespace plate {
 
 // Where everything goes, in pixels: the labels' column and row, then the
-// cells with a gap between them, and a margin all round.
+// cells with a gap between them, and a margin all round. A quiz's cells
+// have no labels' column or row, but each a band above it for its number.
 struct Layout {
     int rows = 0, cols = 0;
     int left = 0, top = 0;  // the first cell's corner
     int w = 0, h = 0;       // the whole plate
+    int band = 0;           // the room above each row of cells for their numbers
     int cell_x(int col) const;
     int cell_y(int row) const;
 };
@@ -28,6 +30,7 @@ constexpr int kLabelScale = 2;                   // each glyph pixel 2 x 2
 constexpr int kLabelSize = 8 * kLabelScale;      // a label's character cell
 
 Layout layout(const std::vector<std::pair<int, int>> &ratios, const std::vector<int> &phases);
+Layout quiz_layout(int rows, int cols);
 
 // "1:2"; "45°", in UTF-8 or in Windows-1250 for the glyphs.
 std::string ratio_label(int a, int b);
@@ -37,6 +40,8 @@ std::string phase_label(int phase, bool utf8);
 // column's above its cells, centred on them.
 std::pair<int, int> row_label_at(const Layout &l, int row);
 std::pair<int, int> column_label_at(const Layout &l, int col, const std::string &label);
+// A quiz cell's number: above the cell, at its left.
+std::pair<int, int> number_at(const Layout &l, int row, int col);
 
 // A label in the program's glyphs at kLabelScale, its set pixels in colour
 // (the rest left as they are).

@@ -12,8 +12,10 @@
 #include "frame.h"
 #include "headless.h"
 #include "headless_png.h"
+#include "interval.h"
 #include "page_a4.h"
 #include "plate.h"
+#include "quiz.h"
 #include "vector.h"
 #include "viewer.h"
 #include "words.h"
@@ -68,10 +70,62 @@ std::string label(const Layout &l, const snapshot::Request &r, bgi::Canvas &canv
     return title;
 }
 
+// A quiz's numbers over its places, drawn and kept as text.
+void number(const Layout &l, bgi::Canvas &canvas, vector::Sheet &doc) {
+    for (int k = 0; k < l.rows * l.cols; ++k) {
+        const std::string text = std::to_string(k + 1);
+        const auto [x, y] = number_at(l, k / l.cols, k % l.cols);
+        draw_label(canvas, x, y, text, kPanelColour);
+        doc.labels.push_back(vector::Label{x, y, kLabelSize, text});
+    }
+}
+
+// Which cell (row * cols + col) each place shows: in order, or a quiz's.
+std::vector<int> cells_by_place(const snapshot::Request &r, int count) {
+    if (r.has(snapshot::kQuiz)) return quiz::order(count, r.seed);
+    std::vector<int> in_order(static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k) in_order[static_cast<std::size_t>(k)] = k;
+    return in_order;
+}
+
+// The answer key, a line a number; with the interval's name on a page.
+std::vector<std::string> key(const snapshot::Request &r, const std::vector<int> &cell_at, bool named) {
+    std::vector<std::string> lines;
+    const int cols = static_cast<int>(r.phases.size());
+    for (std::size_t k = 0; k < cell_at.size(); ++k) {
+        const auto [a, b] = r.ratios[static_cast<std::size_t>(cell_at[k] / cols)];
+        const int phase = r.phases[static_cast<std::size_t>(cell_at[k] % cols)];
+        lines.push_back(quiz::key_line(static_cast<int>(k) + 1, a, b, phase) + (named ? "; " + interval_name(a, b, r.lang_pl) : ""));
+    }
+    return lines;
+}
+
+// The sheet's words: its title, description and heading; a quiz's key and name line.
+void describe(const snapshot::Request &r, const std::vector<int> &cell_at, vector::Sheet &doc, std::string *heading) {
+    using snapshot::Say;
+    doc.lang = r.lang_pl ? "pl" : "en";
+    if (!r.has(snapshot::kQuiz)) {
+        doc.description = snapshot::say(Say::PlateDescription);
+        *heading = snapshot::say(Say::PlateHeading);
+        return;
+    }
+    doc.title = *heading = snapshot::say(Say::QuizTitle);
+    doc.description = snapshot::say(Say::QuizDescription);
+    doc.key_title = snapshot::say(Say::QuizKeyTitle);
+    doc.key = key(r, cell_at, true);
+    if (r.has(snapshot::kA4)) doc.name_line = snapshot::say(Say::PupilName);
+}
+
 }  // namespace
 
-void write_sheet(const snapshot::Request &r, const snapshot::Format &f, snapshot::Output &out, long long date) {
-    const Layout l = layout(r.ratios, r.phases);
+std::vector<std::string> write_sheet(const snapshot::Request &r, const snapshot::Format &f, snapshot::Output &out,
+                                     long long date) {
+    const bool quizzed = r.has(snapshot::kQuiz);
+    const int rows = static_cast<int>(r.ratios.size()), cols = static_cast<int>(r.phases.size());
+    const Layout l = quizzed ? quiz_layout(rows, cols) : layout(r.ratios, r.phases);
+    const std::vector<int> cell_at = cells_by_place(r, rows * cols);
+    std::vector<int> place_of(cell_at.size());
+    for (std::size_t k = 0; k < cell_at.size(); ++k) place_of[static_cast<std::size_t>(cell_at[k])] = static_cast<int>(k);
     std::vector<unsigned char> codes;
     const std::vector<Visit> visits = route(l, r, codes);
     const bool vectors = f.kind == Kind::Svg || f.kind == Kind::Pdf, paper = r.has(snapshot::kPaper);
@@ -82,31 +136,35 @@ void write_sheet(const snapshot::Request &r, const snapshot::Format &f, snapshot
     const auto each_frame = [&](const bgi::Canvas &drawn) {
         for (; next < visits.size() && visits[next].frame == frames; ++next) {
             const Visit &v = visits[next];
+            const int place = place_of[static_cast<std::size_t>(v.row * cols + v.col)];
+            const int x = l.cell_x(place % cols), y0 = l.cell_y(place / cols);
             const bgi::Canvas icon = frame::shown(drawn, true);
             for (int y = 0; y < kIconSide; ++y)
-                std::memcpy(&sheet[static_cast<std::size_t>(l.cell_y(v.row) + y) * l.w + l.cell_x(v.col)],
-                            icon.px + static_cast<long long>(y) * icon.stride, kIconSide);
-            if (vectors) doc.cells.push_back(vector::Cell{l.cell_x(v.col), l.cell_y(v.row), frame::figure_of_frame(true, paper, r.lang_pl)});
+                std::memcpy(&sheet[static_cast<std::size_t>(y0 + y) * l.w + x], icon.px + static_cast<long long>(y) * icon.stride,
+                            kIconSide);
+            if (vectors) doc.cells.push_back(vector::Cell{x, y0, frame::figure_of_frame(true, paper, r.lang_pl)});
         }
         ++frames;
         return true;
     };
     const bgi::headless::Keys source{codes.data(), codes.size(), nullptr};
     bgi::headless::run(lissajous_main, source, each_frame);
-    const std::string title = label(l, r, canvas, doc);
+    if (quizzed) number(l, canvas, doc);
+    else doc.title = label(l, r, canvas, doc);
+    std::string heading;
+    describe(r, cell_at, doc, &heading);
+    // A quiz's key goes to stdout but for a PDF, which holds it.
+    std::vector<std::string> printed = quizzed && f.kind != Kind::Pdf ? key(r, cell_at, false) : std::vector<std::string>{};
     errno = 0;
     if (vectors) {
         doc.w = l.w, doc.h = l.h, doc.paper = paper, doc.label_colour = kPanelColour;
-        doc.title = title;
-        doc.lang = r.lang_pl ? "pl" : "en";
-        doc.description = snapshot::say(snapshot::Say::PlateDescription);
+        if (f.kind == Kind::Svg) doc.key.clear();
         std::FILE *file = out.open();
-        const std::string heading = snapshot::say(snapshot::Say::PlateHeading);
         const bool ok = r.has(snapshot::kA4)
                             ? (f.kind == Kind::Svg ? page::write_svg(file, doc, heading) : page::write_pdf(file, doc, heading, date))
                             : f.kind == Kind::Svg ? vector::write_svg(file, doc) : vector::write_pdf(file, doc, date);
         if (!ok) out.fail(errno);
-        return;
+        return printed;
     }
     std::vector<std::uint8_t> light;
     const bgi::Canvas picture = paper ? frame::on_paper(canvas, light) : canvas;
@@ -118,6 +176,7 @@ void write_sheet(const snapshot::Request &r, const snapshot::Format &f, snapshot
     }
     std::FILE *file = out.open();
     if (std::fwrite(png.data(), 1, png.size(), file) != png.size()) out.fail(errno);
+    return printed;
 }
 
 }  // namespace plate

@@ -4,13 +4,19 @@
 #ifndef TOOLS_PLATE_SHEET_H
 #define TOOLS_PLATE_SHEET_H
 
+#include <string>
+#include <vector>
+
 #include "output.h"
 #include "request.h"
 
 namespace plate {
 
-// The plate of r's ratios and phases to out; date for a PDF (or -1).
-void write_sheet(const snapshot::Request &r, const snapshot::Format &f, snapshot::Output &out, long long date);
+// The plate of r's ratios and phases to out; date for a PDF (or -1). For a
+// quiz, its cells shuffled and numbered; the answer key on a PDF's second
+// page, or for a PNG or an SVG returned, a line a number, for stdout.
+std::vector<std::string> write_sheet(const snapshot::Request &r, const snapshot::Format &f, snapshot::Output &out,
+                                     long long date);
 
 }  // namespace plate
 

@@ -496,6 +496,7 @@ Request read_request(int argc, char **argv, const Format **format) {
     }
     const Format &f = r.format_name ? named_format(r.format_name) : format_of(r.out_path, r.animate());
     check(r, f);
+    if (r.has(kQuiz) && f.kind != Kind::Pdf && !r.out_path) usage_error(say(Say::QuizNeedsFile));
     if (!r.out_path && isatty(STDOUT_FILENO))
         usage_error(say(Say::NotTerminalFormat, {what(f)}));
     *format = &f;

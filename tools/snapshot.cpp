@@ -413,8 +413,9 @@ void write_output(const Request &r, const Format &format) {
     const long long date = format.dated ? frame::source_date() : -1;
     const Codes codes = codes_of(r);
     Output out(r.out_path);
+    std::vector<std::string> key;
     if (r.plate())
-        plate::write_sheet(r, format, out, date);
+        key = plate::write_sheet(r, format, out, date);
     else if (format.kind == Kind::Wav)
         write_wav(r, codes, out);
     else if (format.video)
@@ -425,6 +426,9 @@ void write_output(const Request &r, const Format &format) {
         write_frame(r, format, codes, out, date);
     int err = 0;
     if (!out.close(&err)) out.fail(err);
+    if (key.empty()) return;
+    for (const std::string &line : key) std::printf("%s\n", line.c_str());
+    snapshot::exit_printed();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "vector.h"
 
 #include "cairo_calls.h"
+#include "quiz.h"
 #include "vector_parts.h"
 
 #include <cerrno>
@@ -318,6 +319,10 @@ bool write_pdf(std::FILE *out, const Sheet &sheet, long long source_date) {
     c.cairo_rectangle(cr, 0, 0, sheet.w, sheet.h);
     c.cairo_fill(cr);
     pdf_sheet_body(cr, sheet);
+    if (!sheet.key.empty()) {
+        c.cairo_show_page(cr);
+        quiz::pdf_key_page(cr, sheet.w, sheet.h, sheet.key_title, sheet.key);
+    }
     return pdf_finish(surface, cr);
 }
 

@@ -71,6 +71,11 @@ struct Sheet {
     std::vector<Cell> cells;
     int label_colour = 15;
     std::vector<Label> labels;
+    // A quiz's answer key: a PDF's second page, under its title.
+    std::string key_title;
+    std::vector<std::string> key;
+    // A worksheet's line for the pupil's name, its words before it.
+    std::string name_line;
 };
 
 // SVG's text: a length rounded to thousandths with no trailing zeros,

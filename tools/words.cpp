@@ -339,6 +339,11 @@ and right y. Every run takes --lang.
      "Lissajous figures: a row for each a:b, a column for each phase fi_st."},
     {Say::PlateHeading, "Krzywe Lissajous: stosunek a : b i faza", "Lissajous figures: the ratio a : b and the phase"},
     {Say::QuizKeyTitle, "Klucz odpowiedzi", "Answer key"},
+    {Say::QuizTitle, "Krzywe Lissajous: jaki to stosunek a : b i jaka faza?", "Lissajous figures: which ratio a : b, which phase?"},
+    {Say::QuizDescription, "Ponumerowane krzywe Lissajous do rozpoznania: stosunek a : b i faza każdej z nich.",
+     "Numbered Lissajous figures to name: the ratio a : b and the phase of each."},
+    {Say::QuizNeedsFile, "klucz quizu idzie na standardowe wyjście: zapisz arkusz z -o PLIK",
+     "the quiz's key goes to stdout: write the sheet with -o FILE"},
     {Say::PupilName, "Imię i nazwisko:", "Name:"},
 };
 

@@ -131,6 +131,9 @@ enum class Say {
     PlateHeading,
     // The quiz.
     QuizKeyTitle,
+    QuizTitle,
+    QuizDescription,
+    QuizNeedsFile,
     PupilName,
     End,  // not a text: the count of them
 };
