@@ -34,6 +34,9 @@ extern char **environ;
 #include <thread>
 
 #include "child.h"
+#include "key_parts.h"
+#include "key_rounds.h"
+#include "measure.h"
 #include "canvas.h"
 #include "graphics.h"
 #include "listen.h"
@@ -85,18 +88,6 @@ struct Capture : benchmark::ConsoleReporter {
     }
 };
 
-double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double percentile(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[std::min(v.size() - 1, static_cast<std::size_t>(p * v.size()))];
-}
-
 // Wall time of a whole process from spawn to exit, ms (a blocking wait, so
 // the figure is not rounded to a polling interval).
 double run_ms(const std::vector<std::string> &argv) {
@@ -138,58 +129,6 @@ Window start(XView &view, const std::string &display, const std::string &bin, co
     std::this_thread::sleep_for(milliseconds(200));
     r.peak_kb = status_kb(keep->pid(), "VmHWM:");
     return r;
-}
-
-// Key press to new frame, 500 times, in the window of that caption at this
-// scale: the phase digits at the top-left change with every press of a or z.
-std::vector<double> key_latencies(XView &view, int scale, const char *caption = kCaption) {
-    const XWindow w = view.find(caption, milliseconds(5000));
-    view.focus(w);
-    view.tap("a");
-    std::this_thread::sleep_for(milliseconds(200));
-    std::vector<double> latency;
-    for (int i = 0; i < 500; ++i) {
-        const std::vector<std::uint8_t> before = view.grab(w, 100 * scale, 60 * scale);
-        const char *key = i % 2 ? "a" : "z";
-        const auto t = Clock::now();
-        view.key(key, true);
-        while (view.grab(w, 100 * scale, 60 * scale) == before && ms_since(t) < 2000) {
-        }
-        latency.push_back(ms_since(t));
-        view.key(key, false);
-    }
-    return latency;
-}
-
-// The viewer's key latency at 1x and 2x against its limit, the least Xlib
-// program sending the same rectangle as the viewer does for a or z:
-// interleaved rounds, the best p99 of 3 each.
-struct KeyRounds {
-    double ours[3] = {1e9, 1e9, 1e9}, limit[3] = {1e9, 1e9, 1e9};  // best p99, by scale
-    std::vector<double> all_ours[3];                                 // every latency, by scale
-    bgi::Rect sent{};
-};
-
-template <class Start>
-KeyRounds key_rounds(XView &view, const std::string &display, const std::string &bin_dir, Start start_viewer) {
-    KeyRounds k;
-    const std::vector<std::uint8_t> one = headless_frame({'a'}), other = headless_frame({'a', 'z'});
-    const bgi::Canvas now{const_cast<std::uint8_t *>(other.data()), 640, 480, 640};
-    k.sent = bgi::changed_rect(now, one.data(), 640);
-    for (int round = 0; round < 3; ++round)
-        for (int n : {1, 2}) {
-            {
-                std::unique_ptr<Child> app = start_viewer(n);
-                const std::vector<double> l = key_latencies(view, n);
-                k.ours[n] = std::min(k.ours[n], percentile(l, 0.99));
-                k.all_ours[n].insert(k.all_ours[n].end(), l.begin(), l.end());
-            }
-            Child least({bin_dir + "/bench/baseline_keys", std::to_string(n), std::to_string(k.sent.x),
-                         std::to_string(k.sent.y), std::to_string(k.sent.w), std::to_string(k.sent.h)},
-                        env_for(display));
-            k.limit[n] = std::min(k.limit[n], percentile(key_latencies(view, n, "baseline-keys"), 0.99));
-        }
-    return k;
 }
 
 std::string machine() {
@@ -538,12 +477,15 @@ bool windows(const std::string &bin_dir, std::ostream &t) {
         std::unique_ptr<Child> c;
         ours2.add(start(view, x.display(), bin_dir + "/lissajous", kCaption, ours_shown2, c, scale2));
     }
-    const KeyRounds keys = key_rounds(view, x.display(), bin_dir, [&](int n) {
+    const auto start_viewer = [&](int n) {
         std::unique_ptr<Child> c;
         if (n == 1) start(view, x.display(), bin_dir + "/lissajous", kCaption, ours_shown, c);
         else start(view, x.display(), bin_dir + "/lissajous", kCaption, ours_shown2, c, scale2);
         return c;
-    });
+    };
+    const KeyRounds keys = key_rounds(view, x.display(), bin_dir, phase_keys(), start_viewer);
+    const KeyRounds keys_b = key_rounds(view, x.display(), bin_dir, b_keys(), start_viewer);
+    const KeyParts parts[3] = {{}, key_parts(x.display(), b_keys(), 1), key_parts(x.display(), b_keys(), 2)};
     const std::vector<double> &latency = keys.all_ours[1], &latency2 = keys.all_ours[2];
 
     const double so = median(ours.ms), ss = median(sdl.ms), sx = median(xlib.ms);
@@ -564,6 +506,14 @@ bool windows(const std::string &bin_dir, std::ostream &t) {
         median(latency2), percentile(latency2, 0.99), percentile(latency, 0.99));
     row(t, "| the same at 2×, against its limit (Xlib sending the same rectangle at 2×), best p99 of 3 interleaved rounds | p99 %.2f ms | p99 %.2f ms | %.2f | ≤ 1.5 |\n",
         keys.ours[2], keys.limit[2], keys.ours[2] / keys.limit[2]);
+    for (int n : {1, 2}) {
+        row(t, "| Right (b) to new frame on screen, at %d×, against its limit (Xlib sending the same %d×%d rectangle with plain `XPutImage`), best p99 of 3 interleaved rounds of 500 keys | p99 %.2f ms | p99 %.2f ms | %.2f | ≤ %s |\n",
+            n, keys_b.sent.w * n, keys_b.sent.h * n, keys_b.ours[n], keys_b.limit[n], keys_b.ours[n] / keys_b.limit[n],
+            n == 1 ? "1.25" : "1.5");
+        const KeyParts &k = parts[n];
+        row(t, "| its parts at %d×, medians: the frame, the change found, the conversion, the scaling, the send, the wait for the server | %.0f, %.0f, %.0f, %.0f, %.0f, %.0f µs | | | |\n",
+            n, k.frame, k.change, k.convert, k.scale, k.send, k.wait);
+    }
     row(t, "| start to first frame on screen, at 2× | %.1f ms | at 1×: %.1f ms | %.2f | |\n", median(ours2.ms), so,
         median(ours2.ms) / so);
     row(t, "| peak memory, at 2× | %.1f MB | at 1×: %.1f MB | %.2f | |\n", median(ours2.mb), mo, median(ours2.mb) / mo);
@@ -598,16 +548,24 @@ int keys_only(const std::string &bin_dir) {
     const std::vector<std::uint8_t> first = headless_frame({}), first2 = blocks(first, 640, 480, 2);
     std::vector<std::uint8_t> corner2;
     for (int y = 0; y < 120; ++y) corner2.insert(corner2.end(), &first2[y * 1280], &first2[y * 1280 + 200]);
-    const KeyRounds k = key_rounds(view, x.display(), bin_dir, [&](int n) {
+    const auto start_viewer = [&](int n) {
         std::unique_ptr<Child> c;
         if (n == 1) start(view, x.display(), bin_dir + "/lissajous", kCaption, [&](XWindow w) { return view.grab(w) == first; }, c);
         else start(view, x.display(), bin_dir + "/lissajous", kCaption,
                    [&](XWindow w) { return view.grab(w, 200, 120) == corner2; }, c, {"LISSAJOUS_SCALE=2"});
         return c;
-    });
-    for (int n : {1, 2})
-        std::printf("%dx: p99 %.3f ms, its limit %.3f ms (%dx%d sent): %.2f\n", n, k.ours[n], k.limit[n], k.sent.w, k.sent.h,
-                    k.ours[n] / k.limit[n]);
+    };
+    for (const auto &[name, keys] : {std::pair{"a/z, limit through MIT-SHM", phase_keys()}, std::pair{"Right/Left, limit by plain XPutImage", b_keys()}}) {
+        const KeyRounds k = key_rounds(view, x.display(), bin_dir, keys, start_viewer);
+        for (int n : {1, 2})
+            std::printf("%s, %dx: p99 %.3f ms, its limit %.3f ms (%dx%d sent): %.2f\n", name, n, k.ours[n], k.limit[n], k.sent.w,
+                        k.sent.h, k.ours[n] / k.limit[n]);
+    }
+    for (int n : {1, 2}) {
+        const KeyParts p = key_parts(x.display(), b_keys(), n);
+        std::printf("Right at %dx, medians: frame %.1f, change %.1f, convert %.1f, scale %.1f, send %.1f, wait %.1f us\n", n,
+                    p.frame, p.change, p.convert, p.scale, p.send, p.wait);
+    }
     return 0;
 }
 

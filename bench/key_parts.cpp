@@ -1,0 +1,107 @@
+// key_parts.cpp - the viewer's steps between a key and the screen, each
+// timed alone: the same calls the window backend makes, on the frames of
+// the key measured, and the send and the wait on the server the window is on.
+#include "key_parts.h"
+
+#include <SDL.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <cstring>
+#include <vector>
+
+#include "graphics.h"
+#include "measure.h"
+#include "scale.h"
+#include "viewer.h"
+#include "viewer_run.h"
+
+namespace {
+
+constexpr int kRounds = 2000;
+
+template <class Step>
+double median_us(Step step) {
+    std::vector<double> us;
+    for (int i = 0; i < kRounds; ++i) {
+        const auto t = Clock::now();
+        step(i);
+        us.push_back(1000 * ms_since(t));
+    }
+    return median(us);
+}
+
+}  // namespace
+
+KeyParts key_parts(const std::string &display, const KeyCase &k, int n) {
+    KeyParts p;
+    std::vector<std::uint8_t> frames[2] = {headless_frame(k.before), headless_frame(k.after)};
+    const bgi::Canvas now{frames[1].data(), 640, 480, 640};
+    const bgi::Rect r = bgi::changed_rect(now, frames[0].data(), 640);
+    initwindow(640, 480);
+    p.frame = median_us([](int) {
+        cleardevice();
+        klatka();
+    });
+    closegraph();
+    std::vector<std::uint8_t> last = frames[0];
+    p.change = median_us([&](int i) {
+        const bgi::Canvas c{frames[(i + 1) % 2].data(), 640, 480, 640};
+        const bgi::Rect d = bgi::changed_rect(c, last.data(), 640);
+        for (int y = d.y; y < d.y + d.h; ++y)
+            std::memcpy(&last[static_cast<std::size_t>(y) * 640 + d.x], &c.px[static_cast<std::size_t>(y) * 640 + d.x],
+                        static_cast<std::size_t>(d.w));
+    });
+    SDL_Surface *src[2];
+    for (int f = 0; f < 2; ++f) {
+        src[f] = SDL_CreateRGBSurfaceWithFormatFrom(frames[f].data(), 640, 480, 8, 640, SDL_PIXELFORMAT_INDEX8);
+        SDL_Color colours[16];
+        for (int i = 0; i < 16; ++i)
+            colours[i] = SDL_Color{static_cast<Uint8>(bgi::kPalette[i] >> 16), static_cast<Uint8>(bgi::kPalette[i] >> 8),
+                                   static_cast<Uint8>(bgi::kPalette[i]), 255};
+        SDL_SetPaletteColors(src[f]->format->palette, colours, 0, 16);
+    }
+    SDL_Surface *mid = SDL_CreateRGBSurfaceWithFormat(0, 640, 480, 32, SDL_PIXELFORMAT_RGB888);
+    p.convert = median_us([&](int i) {
+        SDL_Rect at{r.x, r.y, r.w, r.h}, to = at;
+        SDL_BlitSurface(src[i % 2], &at, mid, &to);
+    });
+    Display *d = XOpenDisplay(display.c_str());
+    if (!d) return p;
+    const int scr = DefaultScreen(d), w = 640 * n, h = 480 * n;
+    XShmSegmentInfo shm{};
+    XImage *img = XShmCreateImage(d, DefaultVisual(d, scr), DefaultDepth(d, scr), ZPixmap, nullptr, &shm, w, h);
+    shm.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(img->bytes_per_line) * h, IPC_CREAT | 0600);
+    shm.shmaddr = img->data = static_cast<char *>(shmat(shm.shmid, nullptr, 0));
+    XShmAttach(d, &shm);
+    XSync(d, False);
+    shmctl(shm.shmid, IPC_RMID, nullptr);
+    if (n > 1)
+        p.scale = median_us([&](int) {
+            bgi::widen_rect(static_cast<const unsigned char *>(mid->pixels), mid->pitch, r.x, r.y, r.w, r.h, 4, n,
+                            reinterpret_cast<unsigned char *>(img->data), img->bytes_per_line);
+        });
+    const Window win = XCreateSimpleWindow(d, RootWindow(d, scr), 0, 0, w, h, 0, 0, 0);
+    XMapWindow(d, win);
+    XSync(d, False);
+    std::vector<double> send, wait;
+    for (int i = 0; i < kRounds; ++i) {
+        const auto t = Clock::now();
+        XShmPutImage(d, win, DefaultGC(d, scr), img, r.x * n, r.y * n, r.x * n, r.y * n, r.w * n, r.h * n, False);
+        XFlush(d);
+        const auto sent = Clock::now();
+        XSync(d, False);
+        send.push_back(1000 * std::chrono::duration<double, std::milli>(sent - t).count());
+        wait.push_back(1000 * ms_since(sent));
+    }
+    p.send = median(send), p.wait = median(wait);
+    XShmDetach(d, &shm);
+    shmdt(shm.shmaddr);
+    XCloseDisplay(d);
+    SDL_FreeSurface(mid);
+    for (SDL_Surface *s : src) SDL_FreeSurface(s);
+    return p;
+}
