@@ -511,8 +511,8 @@ bool windows(const std::string &bin_dir, std::ostream &t) {
             n, keys_b.sent.w * n, keys_b.sent.h * n, keys_b.ours[n], keys_b.limit[n], keys_b.ours[n] / keys_b.limit[n],
             n == 1 ? "1.25" : "1.5");
         const KeyParts &k = parts[n];
-        row(t, "| its parts at %d×, medians: the frame, the change found, the conversion, the scaling, the send, the wait for the server | %.0f, %.0f, %.0f, %.0f, %.0f, %.0f µs | | | |\n",
-            n, k.frame, k.change, k.convert, k.scale, k.send, k.wait);
+        row(t, "| its parts at %d×, medians: the frame, the change found, the conversion and scaling in one pass, the send, the wait for the server | %.0f, %.0f, %.0f, %.0f, %.0f µs | conversion by SDL's blit, then the scaling: %.0f + %.0f µs | %.2f | |\n",
+            n, k.frame, k.change, k.paint, k.send, k.wait, k.convert, k.scale, k.paint / (k.convert + k.scale));
     }
     row(t, "| start to first frame on screen, at 2× | %.1f ms | at 1×: %.1f ms | %.2f | |\n", median(ours2.ms), so,
         median(ours2.ms) / so);
@@ -563,8 +563,8 @@ int keys_only(const std::string &bin_dir) {
     }
     for (int n : {1, 2}) {
         const KeyParts p = key_parts(x.display(), b_keys(), n);
-        std::printf("Right at %dx, medians: frame %.1f, change %.1f, convert %.1f, scale %.1f, send %.1f, wait %.1f us\n", n,
-                    p.frame, p.change, p.convert, p.scale, p.send, p.wait);
+        std::printf("Right at %dx, medians: frame %.1f, change %.1f, paint %.1f (SDL's blit %.1f + widening %.1f), send %.1f, wait %.1f us\n",
+                    n, p.frame, p.change, p.paint, p.convert, p.scale, p.send, p.wait);
     }
     return 0;
 }

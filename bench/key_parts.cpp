@@ -1,6 +1,7 @@
 // key_parts.cpp - the viewer's steps between a key and the screen, each
 // timed alone: the same calls the window backend makes, on the frames of
-// the key measured, and the send and the wait on the server the window is on.
+// the key measured, and the send and the wait on the server the window is
+// on; and the two steps the painting replaced, as they were.
 #include "key_parts.h"
 
 #include <SDL.h>
@@ -15,6 +16,7 @@
 
 #include "graphics.h"
 #include "measure.h"
+#include "paint.h"
 #include "scale.h"
 #include "viewer.h"
 #include "viewer_run.h"
@@ -65,6 +67,11 @@ KeyParts key_parts(const std::string &display, const KeyCase &k, int n) {
         SDL_SetPaletteColors(src[f]->format->palette, colours, 0, 16);
     }
     SDL_Surface *mid = SDL_CreateRGBSurfaceWithFormat(0, 640, 480, 32, SDL_PIXELFORMAT_RGB888);
+    std::uint32_t colours[256];
+    for (int i = 0; i < 256; ++i) {
+        const SDL_Color c = src[0]->format->palette->colors[i];
+        colours[i] = SDL_MapRGBA(mid->format, c.r, c.g, c.b, c.a);
+    }
     p.convert = median_us([&](int i) {
         SDL_Rect at{r.x, r.y, r.w, r.h}, to = at;
         SDL_BlitSurface(src[i % 2], &at, mid, &to);
@@ -79,6 +86,10 @@ KeyParts key_parts(const std::string &display, const KeyCase &k, int n) {
     XShmAttach(d, &shm);
     XSync(d, False);
     shmctl(shm.shmid, IPC_RMID, nullptr);
+    p.paint = median_us([&](int i) {
+        bgi::paint_rect(frames[i % 2].data(), 640, r.x, r.y, r.w, r.h, colours, n, reinterpret_cast<unsigned char *>(img->data),
+                        img->bytes_per_line);
+    });
     if (n > 1)
         p.scale = median_us([&](int) {
             bgi::widen_rect(static_cast<const unsigned char *>(mid->pixels), mid->pitch, r.x, r.y, r.w, r.h, 4, n,

@@ -11,8 +11,9 @@
 struct KeyParts {
     double frame = 0;    // the full redraw: cleardevice, the axes, the curve, the texts
     double change = 0;   // finding the rectangle that changed, and keeping the picture shown
-    double convert = 0;  // the rectangle from the palette into the window's 32-bit pixels
-    double scale = 0;    // at 2x, the converted rectangle widened into blocks
+    double paint = 0;    // the rectangle from the palette into the window's 32-bit pixels, in n x n blocks
+    double convert = 0;  // the same as before, in two steps: SDL's blit into 32 bits at 1:1,
+    double scale = 0;    // then at 2x each row widened into blocks
     double send = 0;     // MIT-SHM PutImage of the rectangle, as SDL sends it
     double wait = 0;     // XSync: until the server has drawn it
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "paint.h"
 #include "scale.h"
 
 namespace {
@@ -60,6 +61,25 @@ TEST(Scale, AWidenedRectangleLandsAtItsScaledPlace) {
             const bool inside = x >= 3 && x < 9 && y >= 3 && y < 9;
             EXPECT_EQ(dst[y * 12 + x], inside ? src[(y / 3) * 4 + x / 3] : 0) << x << "," << y;
         }
+}
+
+// A rectangle painted from palette indices: each pixel its colour, as an
+// n x n block at its scaled place, and nothing outside it touched.
+TEST(Scale, APaintedRectangleIsItsColoursInBlocks) {
+    const std::uint8_t src[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};  // 4x3
+    std::uint32_t colours[256];
+    for (int i = 0; i < 256; ++i) colours[i] = 0x10000u * static_cast<std::uint32_t>(i) + 0xAB;
+    for (int n : {1, 2, 3}) {
+        const int w = 4 * n, h = 3 * n;
+        std::vector<std::uint32_t> dst(static_cast<std::size_t>(w) * h, 7);
+        bgi::paint_rect(src, 4, 1, 1, 3, 2, colours, n, reinterpret_cast<unsigned char *>(dst.data()), w * 4L);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const bool inside = x >= n && y >= n;
+                EXPECT_EQ(dst[static_cast<std::size_t>(y) * w + x], inside ? colours[src[(y / n) * 4 + x / n]] : 7u)
+                    << n << ": " << x << "," << y;
+            }
+    }
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // sdl.cpp - backend hooks on an SDL2 window: the presenters and the events.
 //
 // On X11 the canvas is shown at the window's top-left through SDL's window
-// surface, blitted from an 8-bit palette surface over the canvas memory,
-// every pixel an n x n block at the desktop's integer scale n. With
+// surface, every pixel an n x n block at the desktop's integer scale n: in
+// 32 bits painted straight from the canvas's palette indices in one pass,
+// in any other format blitted by SDL from an 8-bit palette surface over the
+// canvas memory. With
 // framebuffer acceleration off, SDL uses the native X11 framebuffer
 // (MIT-SHM) rather than an OpenGL renderer: exact pixels, a fraction of the
 // memory and start-up time. Wayland has no native framebuffer: there the
-// blocks go into a streaming texture that the renderer copies 1:1. Either
+// blocks are painted into a streaming texture that the renderer copies 1:1. Either
 // way only the rectangle that changed since the picture last shown is
 // converted and sent. display.* finds the display first.
 #include <SDL.h>
@@ -22,6 +24,7 @@
 #include "device.h"
 #include "display.h"
 #include "pacer.h"
+#include "paint.h"
 #include "program.h"
 #include "scale.h"
 #include "sdl_keys.h"
@@ -32,13 +35,28 @@ namespace {
 SDL_Window *g_win = nullptr;
 SDL_Surface *g_src = nullptr;  // the canvas as an 8-bit palette surface
 Pacer g_pacer;
-SDL_Surface *g_mid = nullptr;      // the canvas in the window's format, when scaled or on Wayland
+SDL_Surface *g_mid = nullptr;      // scaled in a window format other than 32 bits: the canvas in it
 std::vector<std::uint8_t> g_last;  // the picture last shown
 bool g_wayland = false;            // SDL's Wayland driver: no native framebuffer
 SDL_Renderer *g_ren = nullptr;     // on Wayland, what shows the picture
 SDL_Texture *g_tex = nullptr;      // on Wayland, the picture in blocks
 int g_scale = 1;                   // every picture pixel as a g_scale x g_scale block
 int g_shown_w = -1, g_shown_h = -1;
+std::uint32_t g_colours[256];       // each palette index in the window's 32-bit format
+Uint32 g_colours_format = 0;        // that format (0: none yet)
+
+// The palette in a 32-bit format, as SDL's own blit maps it.
+const std::uint32_t *colours_in(const SDL_PixelFormat *f) {
+    if (g_colours_format != f->format) {
+        const SDL_Palette *p = g_src->format->palette;
+        for (int i = 0; i < 256; ++i) {
+            const SDL_Color c = i < p->ncolors ? p->colors[i] : SDL_Color{255, 255, 255, 255};
+            g_colours[i] = SDL_MapRGBA(f, c.r, c.g, c.b, c.a);
+        }
+        g_colours_format = f->format;
+    }
+    return g_colours;
+}
 
 // The rectangle to send: all of it, or what changed since it was last
 // shown (a frame after a key redraws everything, but most of it is the
@@ -85,22 +103,18 @@ void wayland_scale() {
 }
 
 void present_rendered(bool full) {
-    if (!g_tex) return;
-    if (!g_mid) {
-        g_mid = SDL_CreateRGBSurfaceWithFormat(0, g_src->w, g_src->h, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (!g_mid) return;
-        full = true;
-    }
+    static SDL_PixelFormat *const texture_format = SDL_AllocFormat(SDL_PIXELFORMAT_ARGB8888);
+    if (!g_tex || !texture_format) return;
     const Rect r = to_send(full);
     if (!r.empty()) {
-        SDL_Rect at{r.x, r.y, r.w, r.h};
-        SDL_BlitSurface(g_src, &at, g_mid, &at);
         const SDL_Rect block{r.x * g_scale, r.y * g_scale, r.w * g_scale, r.h * g_scale};
         void *pixels;
         int pitch;
         if (SDL_LockTexture(g_tex, &block, &pixels, &pitch) != 0) return;
-        widen_rect(static_cast<const unsigned char *>(g_mid->pixels) + static_cast<long>(r.y) * g_mid->pitch + r.x * 4L,
-                   g_mid->pitch, 0, 0, r.w, r.h, 4, g_scale, static_cast<unsigned char *>(pixels), pitch);
+        // Painted straight into the texture's lock, which starts at the block.
+        const Canvas &c = dev.canvas;
+        paint_rect(c.px + static_cast<long>(r.y) * c.stride + r.x, c.stride, 0, 0, r.w, r.h, colours_in(texture_format), g_scale,
+                   static_cast<unsigned char *>(pixels), pitch);
         SDL_UnlockTexture(g_tex);
     }
     SDL_SetRenderDrawColor(g_ren, 0, 0, 0, 255);
@@ -124,9 +138,11 @@ void present(bool full = false) {
         g_shown_w = s->w;
         g_shown_h = s->h;
     }
-    // Scaled, the rectangle is converted at 1:1 into the window's format,
-    // each row then widened into the window's n rows.
-    if (g_scale > 1 && (!g_mid || g_mid->format->format != s->format->format)) {
+    // In 32 bits (as X11 gives) the rectangle is painted straight into the
+    // window's pixels, in blocks. Otherwise SDL converts it, at 1:1 into the
+    // window's format, each row then widened into the window's n rows.
+    const bool direct = s->format->BytesPerPixel == 4;
+    if (!direct && g_scale > 1 && (!g_mid || g_mid->format->format != s->format->format)) {
         if (g_mid) SDL_FreeSurface(g_mid);
         g_mid = SDL_CreateRGBSurfaceWithFormat(0, g_src->w, g_src->h, s->format->BitsPerPixel, s->format->format);
         if (!g_mid) return;
@@ -138,7 +154,16 @@ void present(bool full = false) {
         return;
     }
     SDL_Rect at{r.x, r.y, r.w, r.h};
-    if (g_scale == 1) {
+    if (direct) {
+        // What fits the window's surface (a window resized smaller shows less).
+        const int rows = std::min(r.y + r.h, s->h / g_scale) - r.y, cols = std::min(r.w, s->w / g_scale - r.x);
+        if (cols > 0 && rows > 0) {
+            if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+            paint_rect(dev.canvas.px, dev.canvas.stride, r.x, r.y, cols, rows, colours_in(s->format), g_scale,
+                       static_cast<unsigned char *>(s->pixels), s->pitch);
+            if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+        }
+    } else if (g_scale == 1) {
         SDL_Rect to = at;
         SDL_BlitSurface(g_src, &at, s, &to);
     } else {
