@@ -438,7 +438,7 @@ long idle_cpu(XView &view, Xvfb &x, const std::string &bin_dir, Shown ours_shown
 // with sound, idle CPU, and key press to frame against the least Xlib program.
 // (Long as its table is: the measures share one server, so their rows are
 // printed together at the end.)
-bool windows(const std::string &bin_dir, std::ostream &t) {
+bool windows(const std::string &bin_dir, std::ostream &t, std::string *notes) {
     Xvfb x(2560, 1600);
     XView view(x.display());
     if (!x.ok() || !view.ok()) {
@@ -518,6 +518,7 @@ bool windows(const std::string &bin_dir, std::ostream &t) {
         median(ours2.ms) / so);
     row(t, "| peak memory, at 2× | %.1f MB | at 1×: %.1f MB | %.2f | |\n", median(ours2.mb), mo, median(ours2.mb) / mo);
     row(t, "| CPU while waiting for a key, 3 s | %ld ticks (of %ld per second) | | | 0 |\n", idle_ticks, sysconf(_SC_CLK_TCK));
+    *notes = key_path_notes(parts, keys_b);
     return true;
 }
 
@@ -596,10 +597,11 @@ int main(int argc, char **argv) {
     const double sweep_gif_ms = pictures(bin_dir, scratch, t);
     sounds(bin_dir, scratch, sweep_gif_ms, t);
     videos(bin_dir, scratch, t);
-    if (!windows(bin_dir, t)) return 1;
+    std::string notes;
+    if (!windows(bin_dir, t, &notes)) return 1;
     const std::string web = page_rows(bin_dir, web_dir);
     if (web.empty()) std::fprintf(stderr, "bench: the page's figures could not be measured (make web first)\n");
-    t << web;
+    t << web << notes;
     std::fputs(t.str().c_str(), stdout);
     std::ofstream(out_path) << t.str();
     return 0;

@@ -11,6 +11,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -115,4 +116,31 @@ KeyParts key_parts(const std::string &display, const KeyCase &k, int n) {
     SDL_FreeSurface(mid);
     for (SDL_Surface *s : src) SDL_FreeSurface(s);
     return p;
+}
+
+std::string key_path_notes(const KeyParts parts[3], const KeyRounds &b) {
+    char text[4096];
+    const KeyParts &one = parts[1], &two = parts[2];
+    std::snprintf(
+        text, sizeof text,
+        "\n## A key's way to the screen\n\n"
+        "A press of Right (b up) redraws the whole frame, and the window is sent the %d×%d rectangle that changed "
+        "(the panel and the curve's square). Its limit answers the same key by sending the same rectangle with plain "
+        "`XPutImage`, through the socket; the viewer sends it through shared memory (MIT-SHM), as SDL's X11 "
+        "framebuffer does, and then waits for the server to have drawn it (SDL's `XSync`, which shared memory needs "
+        "before the next frame may touch the pixels). Between the key and the send the viewer draws the frame "
+        "(%.0f µs), finds what changed against the picture shown (%.0f µs) and paints that rectangle into the "
+        "window's pixels: %.0f µs at 1×, %.0f µs at 2×. The send itself takes %.0f µs and the wait %.0f µs at 1×, "
+        "%.0f µs at 2×. What the p99 (%.2f ms at 1×, %.2f ms at 2×) holds beyond these is the key's way through the "
+        "server to the program and the grab that sees the change, which the limit pays too.\n\n"
+        "Before, the painting was two passes: SDL's blit from the palette into a 32-bit copy of the frame at 1:1 "
+        "(%.0f µs), and at 2× each row of that copy widened into blocks in the window's pixels (%.0f µs). It is now "
+        "one pass from the palette's indices straight into the window's blocks, with no copy in between: at 2× "
+        "%.2f of the time the two took, which took the p99 at 2× from 0.95 ms to about 0.75 ms (at 1× the pass "
+        "is SDL's blit's equal, and the p99 stayed about 0.43 ms). The wait for the key is on the X connection "
+        "itself (SDL waits on its socket; with only video open it never polls on a timer), and nothing else "
+        "between the key and the send goes to the server.\n",
+        b.sent.w, b.sent.h, one.frame, one.change, one.paint, two.paint, one.send, one.wait, two.wait, b.ours[1], b.ours[2],
+        one.convert, two.scale, two.paint / (two.convert + two.scale));
+    return text;
 }

@@ -20,4 +20,8 @@ struct KeyParts {
 
 KeyParts key_parts(const std::string &display, const KeyCase &k, int n);
 
+// The words under the table on where a key's time goes, with this run's
+// figures: parts[1] and parts[2] at 1x and 2x, b the rounds of Right.
+std::string key_path_notes(const KeyParts parts[3], const KeyRounds &b);
+
 #endif
