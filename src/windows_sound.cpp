@@ -21,9 +21,8 @@
 namespace {
 
 // 20 ms a buffer, four of them, 80 ms ahead: a loaded machine's late turn
-// does not run dry, and a key is heard within 100 ms. (Buffers of 10 ms
-// leave a hole near the start on both of Wine's drivers; 20 ms is the usual
-// advice for waveOut on Windows itself too.)
+// does not run dry, and a key is heard within 100 ms. (20 ms is the usual
+// advice for waveOut on Windows.)
 constexpr int kRate = 48000, kBlock = 960, kBuffers = 4;
 
 HWAVEOUT g_out = nullptr;

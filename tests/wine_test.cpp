@@ -215,8 +215,11 @@ Fit fit_tone(const std::vector<float> &s, int channel, std::size_t from, std::si
 
 // With LISSAJOUS_SOUND=1 the program is heard through winmm: Wine plays it
 // into a PulseAudio server of the test's own, whose null sink parec records
-// with no sound card, through one of Wine's drivers (its ALSA one, through
-// ALSA's pulse plugin). The start's state, 5 : 8, is
+// with no sound card, through one of Wine's drivers. The sink takes no
+// rewinds: a rewind rewrites what a card has yet to play, but what the
+// monitor has already recorded stays, as a hole that no card would play
+// (through Wine's PulseAudio driver, such a hole showed some 0.6 s in).
+// The start's state, 5 : 8, is
 // the player's signal: left 500 Hz and right 800 Hz at half of full scale.
 // The whole recording is judged, from its first sample on: no silence of
 // 1 ms, and after the fade-in, in every 50 ms both tones at their amplitude,
@@ -229,7 +232,7 @@ void Wine::heard_through(const char *driver) {
                       alsa_conf = run_dir + "/asound.conf";
     std::vector<std::string> pulse_env = {"PATH=/usr/bin:/bin", "HOME=" + run_dir, "XDG_RUNTIME_DIR=" + run_dir};
     Child pulse({"/usr/bin/pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "--disable-shm=yes",
-                 "-L", "module-null-sink sink_name=heard rate=48000",
+                 "-L", "module-null-sink sink_name=heard rate=48000 norewinds=1",
                  "-L", "module-native-protocol-unix socket=" + socket + " auth-anonymous=1"},
                 pulse_env);
     for (const auto end = Clock::now() + kFrame; access(socket.c_str(), F_OK) != 0 && Clock::now() < end;)
@@ -309,10 +312,9 @@ void Wine::heard_through(const char *driver) {
     Child({"/bin/rm", "-rf", run_dir}, {}).wait(milliseconds(10000));
 }
 
-// Wine's PulseAudio driver ("pulse") still pauses some 30 ms about half a
-// second into the stream here, whatever the buffers (2 x 40, 4 x 20, 5 x 20,
-// 8 x 20 ms alike), while the same program run outside this harness plays
-// through it gapless: its ALSA driver is the one judged.
-TEST_F(Wine, TheFigureHeardThroughWinmm) { heard_through("alsa"); }
+// Through each of Wine's drivers: its ALSA one (through ALSA's pulse
+// plugin) and its PulseAudio one.
+TEST_F(Wine, TheFigureHeardThroughWinmmOnAlsa) { heard_through("alsa"); }
+TEST_F(Wine, TheFigureHeardThroughWinmmOnPulse) { heard_through("pulse"); }
 
 }  // namespace
