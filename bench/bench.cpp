@@ -434,6 +434,18 @@ long idle_cpu(XView &view, Xvfb &x, const std::string &bin_dir, Shown ours_shown
     return cpu_ticks(app->pid()) - tick0;
 }
 
+// The rows of Right (b) against its limit, at 1x and 2x, each with its parts.
+void b_rows(std::ostream &t, const KeyRounds &keys_b, const KeyParts parts[3]) {
+    for (int n : {1, 2}) {
+        row(t, "| Right (b) to new frame on screen, at %d×, against its limit (Xlib sending the same %d×%d rectangle with plain `XPutImage`), best p99 of 3 interleaved rounds of 500 keys | p99 %.2f ms | p99 %.2f ms | %.2f | ≤ %s |\n",
+            n, keys_b.sent.w * n, keys_b.sent.h * n, keys_b.ours[n], keys_b.limit[n], keys_b.ours[n] / keys_b.limit[n],
+            n == 1 ? "1.25" : "1.5");
+        const KeyParts &k = parts[n];
+        row(t, "| its parts at %d×, medians: the frame, the change found, the conversion and scaling in one pass, the send, the wait for the server | %.0f, %.0f, %.0f, %.0f, %.0f µs | conversion by SDL's blit, then the scaling: %.0f + %.0f µs | %.2f | |\n",
+            n, k.frame, k.change, k.paint, k.send, k.wait, k.convert, k.scale, k.paint / (k.convert + k.scale));
+    }
+}
+
 // 5. In a real window, on a screen with room for it at 2x: start-up, memory,
 // with sound, idle CPU, and key press to frame against the least Xlib program.
 // (Long as its table is: the measures share one server, so their rows are
@@ -506,14 +518,7 @@ bool windows(const std::string &bin_dir, std::ostream &t, std::string *notes) {
         median(latency2), percentile(latency2, 0.99), percentile(latency, 0.99));
     row(t, "| the same at 2×, against its limit (Xlib sending the same rectangle at 2×), best p99 of 3 interleaved rounds | p99 %.2f ms | p99 %.2f ms | %.2f | ≤ 1.5 |\n",
         keys.ours[2], keys.limit[2], keys.ours[2] / keys.limit[2]);
-    for (int n : {1, 2}) {
-        row(t, "| Right (b) to new frame on screen, at %d×, against its limit (Xlib sending the same %d×%d rectangle with plain `XPutImage`), best p99 of 3 interleaved rounds of 500 keys | p99 %.2f ms | p99 %.2f ms | %.2f | ≤ %s |\n",
-            n, keys_b.sent.w * n, keys_b.sent.h * n, keys_b.ours[n], keys_b.limit[n], keys_b.ours[n] / keys_b.limit[n],
-            n == 1 ? "1.25" : "1.5");
-        const KeyParts &k = parts[n];
-        row(t, "| its parts at %d×, medians: the frame, the change found, the conversion and scaling in one pass, the send, the wait for the server | %.0f, %.0f, %.0f, %.0f, %.0f µs | conversion by SDL's blit, then the scaling: %.0f + %.0f µs | %.2f | |\n",
-            n, k.frame, k.change, k.paint, k.send, k.wait, k.convert, k.scale, k.paint / (k.convert + k.scale));
-    }
+    b_rows(t, keys_b, parts);
     row(t, "| start to first frame on screen, at 2× | %.1f ms | at 1×: %.1f ms | %.2f | |\n", median(ours2.ms), so,
         median(ours2.ms) / so);
     row(t, "| peak memory, at 2× | %.1f MB | at 1×: %.1f MB | %.2f | |\n", median(ours2.mb), mo, median(ours2.mb) / mo);

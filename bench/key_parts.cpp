@@ -37,13 +37,45 @@ double median_us(Step step) {
     return median(us);
 }
 
-}  // namespace
+// A window's picture in shared memory on the server, as SDL's X11 framebuffer keeps it.
+struct Shared {
+    Display *d = nullptr;
+    XShmSegmentInfo shm{};
+    XImage *img = nullptr;
+    Shared(const std::string &display, int w, int h) {
+        d = XOpenDisplay(display.c_str());
+        if (!d) return;
+        const int scr = DefaultScreen(d);
+        img = XShmCreateImage(d, DefaultVisual(d, scr), DefaultDepth(d, scr), ZPixmap, nullptr, &shm, w, h);
+        shm.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(img->bytes_per_line) * h, IPC_CREAT | 0600);
+        shm.shmaddr = img->data = static_cast<char *>(shmat(shm.shmid, nullptr, 0));
+        XShmAttach(d, &shm);
+        XSync(d, False);
+        shmctl(shm.shmid, IPC_RMID, nullptr);  // gone once both sides have let go
+    }
+    ~Shared() {
+        if (!d) return;
+        XShmDetach(d, &shm);
+        shmdt(shm.shmaddr);
+        XCloseDisplay(d);
+    }
+    unsigned char *pixels() const { return reinterpret_cast<unsigned char *>(img->data); }
+};
 
-KeyParts key_parts(const std::string &display, const KeyCase &k, int n) {
-    KeyParts p;
-    std::vector<std::uint8_t> frames[2] = {headless_frame(k.before), headless_frame(k.after)};
-    const bgi::Canvas now{frames[1].data(), 640, 480, 640};
-    const bgi::Rect r = bgi::changed_rect(now, frames[0].data(), 640);
+// The palette surface over a frame, as the window backend makes it.
+SDL_Surface *palette_surface(std::vector<std::uint8_t> &frame) {
+    SDL_Surface *s = SDL_CreateRGBSurfaceWithFormatFrom(frame.data(), 640, 480, 8, 640, SDL_PIXELFORMAT_INDEX8);
+    SDL_Color colours[16];
+    for (int i = 0; i < 16; ++i)
+        colours[i] = SDL_Color{static_cast<Uint8>(bgi::kPalette[i] >> 16), static_cast<Uint8>(bgi::kPalette[i] >> 8),
+                               static_cast<Uint8>(bgi::kPalette[i]), 255};
+    SDL_SetPaletteColors(s->format->palette, colours, 0, 16);
+    return s;
+}
+
+// The drawing, the change found, and the painting: now in one pass, and as
+// it was, SDL's blit and then the widening.
+void picture_parts(std::vector<std::uint8_t> (&frames)[2], const bgi::Rect &r, int n, const Shared &to, KeyParts &p) {
     initwindow(640, 480);
     p.frame = median_us([](int) {
         cleardevice();
@@ -58,51 +90,40 @@ KeyParts key_parts(const std::string &display, const KeyCase &k, int n) {
             std::memcpy(&last[static_cast<std::size_t>(y) * 640 + d.x], &c.px[static_cast<std::size_t>(y) * 640 + d.x],
                         static_cast<std::size_t>(d.w));
     });
-    SDL_Surface *src[2];
-    for (int f = 0; f < 2; ++f) {
-        src[f] = SDL_CreateRGBSurfaceWithFormatFrom(frames[f].data(), 640, 480, 8, 640, SDL_PIXELFORMAT_INDEX8);
-        SDL_Color colours[16];
-        for (int i = 0; i < 16; ++i)
-            colours[i] = SDL_Color{static_cast<Uint8>(bgi::kPalette[i] >> 16), static_cast<Uint8>(bgi::kPalette[i] >> 8),
-                                   static_cast<Uint8>(bgi::kPalette[i]), 255};
-        SDL_SetPaletteColors(src[f]->format->palette, colours, 0, 16);
-    }
+    SDL_Surface *src[2] = {palette_surface(frames[0]), palette_surface(frames[1])};
     SDL_Surface *mid = SDL_CreateRGBSurfaceWithFormat(0, 640, 480, 32, SDL_PIXELFORMAT_RGB888);
     std::uint32_t colours[256];
     for (int i = 0; i < 256; ++i) {
         const SDL_Color c = src[0]->format->palette->colors[i];
         colours[i] = SDL_MapRGBA(mid->format, c.r, c.g, c.b, c.a);
     }
-    p.convert = median_us([&](int i) {
-        SDL_Rect at{r.x, r.y, r.w, r.h}, to = at;
-        SDL_BlitSurface(src[i % 2], &at, mid, &to);
-    });
-    Display *d = XOpenDisplay(display.c_str());
-    if (!d) return p;
-    const int scr = DefaultScreen(d), w = 640 * n, h = 480 * n;
-    XShmSegmentInfo shm{};
-    XImage *img = XShmCreateImage(d, DefaultVisual(d, scr), DefaultDepth(d, scr), ZPixmap, nullptr, &shm, w, h);
-    shm.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(img->bytes_per_line) * h, IPC_CREAT | 0600);
-    shm.shmaddr = img->data = static_cast<char *>(shmat(shm.shmid, nullptr, 0));
-    XShmAttach(d, &shm);
-    XSync(d, False);
-    shmctl(shm.shmid, IPC_RMID, nullptr);
     p.paint = median_us([&](int i) {
-        bgi::paint_rect(frames[i % 2].data(), 640, r.x, r.y, r.w, r.h, colours, n, reinterpret_cast<unsigned char *>(img->data),
-                        img->bytes_per_line);
+        bgi::paint_rect(frames[i % 2].data(), 640, r.x, r.y, r.w, r.h, colours, n, to.pixels(), to.img->bytes_per_line);
+    });
+    p.convert = median_us([&](int i) {
+        SDL_Rect at{r.x, r.y, r.w, r.h}, dst = at;
+        SDL_BlitSurface(src[i % 2], &at, mid, &dst);
     });
     if (n > 1)
         p.scale = median_us([&](int) {
-            bgi::widen_rect(static_cast<const unsigned char *>(mid->pixels), mid->pitch, r.x, r.y, r.w, r.h, 4, n,
-                            reinterpret_cast<unsigned char *>(img->data), img->bytes_per_line);
+            bgi::widen_rect(static_cast<const unsigned char *>(mid->pixels), mid->pitch, r.x, r.y, r.w, r.h, 4, n, to.pixels(),
+                            to.img->bytes_per_line);
         });
-    const Window win = XCreateSimpleWindow(d, RootWindow(d, scr), 0, 0, w, h, 0, 0, 0);
+    SDL_FreeSurface(mid);
+    for (SDL_Surface *s : src) SDL_FreeSurface(s);
+}
+
+// The send and the wait for the server, as SDL's framebuffer update makes them.
+void server_parts(const Shared &from, const bgi::Rect &r, int n, KeyParts &p) {
+    Display *d = from.d;
+    const int scr = DefaultScreen(d);
+    const Window win = XCreateSimpleWindow(d, RootWindow(d, scr), 0, 0, 640 * n, 480 * n, 0, 0, 0);
     XMapWindow(d, win);
     XSync(d, False);
     std::vector<double> send, wait;
     for (int i = 0; i < kRounds; ++i) {
         const auto t = Clock::now();
-        XShmPutImage(d, win, DefaultGC(d, scr), img, r.x * n, r.y * n, r.x * n, r.y * n, r.w * n, r.h * n, False);
+        XShmPutImage(d, win, DefaultGC(d, scr), from.img, r.x * n, r.y * n, r.x * n, r.y * n, r.w * n, r.h * n, False);
         XFlush(d);
         const auto sent = Clock::now();
         XSync(d, False);
@@ -110,11 +131,19 @@ KeyParts key_parts(const std::string &display, const KeyCase &k, int n) {
         wait.push_back(1000 * ms_since(sent));
     }
     p.send = median(send), p.wait = median(wait);
-    XShmDetach(d, &shm);
-    shmdt(shm.shmaddr);
-    XCloseDisplay(d);
-    SDL_FreeSurface(mid);
-    for (SDL_Surface *s : src) SDL_FreeSurface(s);
+}
+
+}  // namespace
+
+KeyParts key_parts(const std::string &display, const KeyCase &k, int n) {
+    KeyParts p;
+    std::vector<std::uint8_t> frames[2] = {headless_frame(k.before), headless_frame(k.after)};
+    const bgi::Canvas now{frames[1].data(), 640, 480, 640};
+    const bgi::Rect r = bgi::changed_rect(now, frames[0].data(), 640);
+    const Shared window(display, 640 * n, 480 * n);
+    if (!window.d) return p;
+    picture_parts(frames, r, n, window, p);
+    server_parts(window, r, n, p);
     return p;
 }
 

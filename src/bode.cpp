@@ -416,6 +416,9 @@ std::size_t SweepTone::next(float *frames, std::size_t count) {
     return given;
 }
 
+// Two plays of the take: the search finds the steps, then each step's
+// stretch is gathered as it passes and measured when whole. (Long as the
+// second play and the refusals that follow it belong together.)
 Bode read(long rate, int channels, const Take &take) {
     Bode b;
     b.rate = rate;

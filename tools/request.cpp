@@ -346,7 +346,8 @@ bool language_of(int argc, char **argv) {
     return pl;
 }
 
-// The options into r; --help and --version answered here.
+// The options into r; --help and --version answered here. (Long as the
+// options are many: a case each.)
 Given read_options(int argc, char **argv, Request &r) {
     Given g;
     opterr = 0;  // our own messages

@@ -177,13 +177,7 @@ SoundFile::~SoundFile() {
     if (own_ && fd_ >= 0) close(fd_);
 }
 
-bool SoundFile::open(const char *path, bool polish, std::string *why) {
-    polish_ = polish;
-    const Sndfile &sf = sndfile();
-    if (!sf.found) {
-        *why = sf.library.error();
-        return false;
-    }
+bool SoundFile::descriptor(const char *path, bool polish, std::string *why) {
     struct stat st {};
     if (!std::strcmp(path, "-")) {
         // A file given as stdin is read where it stands; a pipe is copied.
@@ -219,6 +213,17 @@ bool SoundFile::open(const char *path, bool polish, std::string *why) {
             }
         }
     }
+    return true;
+}
+
+bool SoundFile::open(const char *path, bool polish, std::string *why) {
+    polish_ = polish;
+    const Sndfile &sf = sndfile();
+    if (!sf.found) {
+        *why = sf.library.error();
+        return false;
+    }
+    if (!descriptor(path, polish, why)) return false;
     SF_INFO info{};
     if (lseek(fd_, start_, SEEK_SET) < 0) {
         *why = open_error(errno, polish);

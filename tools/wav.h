@@ -48,6 +48,8 @@ public:
     bool play(const std::function<void(const float *frames, std::size_t count)> &block, std::string *why);
 
 private:
+    // The file, stdin, or a copy of what cannot seek, into fd_; false, with why, if not.
+    bool descriptor(const char *path, bool polish, std::string *why);
     int fd_ = -1;
     bool own_ = false;   // fd_ is ours to close
     long long start_ = 0;  // where the sound starts in fd_
