@@ -16,15 +16,6 @@
 
 namespace {
 
-// The plate: a PNG's size from its header.
-std::pair<int, int> png_size(const std::string &png) {
-    auto u32 = [&](std::size_t at) {
-        return static_cast<int>(static_cast<unsigned char>(png[at]) << 24 | static_cast<unsigned char>(png[at + 1]) << 16 |
-                                static_cast<unsigned char>(png[at + 2]) << 8 | static_cast<unsigned char>(png[at + 3]));
-    };
-    return png.size() > 24 ? std::pair<int, int>{u32(16), u32(20)} : std::pair<int, int>{0, 0};
-}
-
 // The 321x321 squares of a plate that are icons, left to right in rows
 // from the top: found as the squares that equal one of the icons asked for.
 // Each cell must be exactly its state's --icon, in its row and column.

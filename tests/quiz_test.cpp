@@ -29,14 +29,6 @@ bool parse_key(const std::string &line, int *n, Cell *c) {
     return line.substr(static_cast<std::size_t>(used)) == "\u00b0";
 }
 
-std::pair<int, int> png_size(const std::string &png) {
-    auto u32 = [&](std::size_t at) {
-        return static_cast<int>(static_cast<unsigned char>(png[at]) << 24 | static_cast<unsigned char>(png[at + 1]) << 16 |
-                                static_cast<unsigned char>(png[at + 2]) << 8 | static_cast<unsigned char>(png[at + 3]));
-    };
-    return png.size() > 24 ? std::pair<int, int>{u32(16), u32(20)} : std::pair<int, int>{0, 0};
-}
-
 // Every top-left corner at which the sheet holds the icon.
 std::vector<std::pair<int, int>> found(const std::vector<std::uint8_t> &sheet, int w, int h, const std::vector<std::uint8_t> &icon) {
     std::vector<std::pair<int, int>> at;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "canvas.h"
@@ -26,6 +27,15 @@ inline Result snapshot(std::vector<std::string> args, const std::string &stdin_p
                        milliseconds deadline = milliseconds(60000)) {
     args.insert(args.begin(), SNAPSHOT_BIN);
     return run(args, stdin_path, this_env(), deadline);
+}
+
+// A PNG's width and height, from its header; 0, 0 if it has none.
+inline std::pair<int, int> png_size(const std::string &png) {
+    auto u32 = [&](std::size_t at) {
+        return static_cast<int>(static_cast<unsigned char>(png[at]) << 24 | static_cast<unsigned char>(png[at + 1]) << 16 |
+                                static_cast<unsigned char>(png[at + 2]) << 8 | static_cast<unsigned char>(png[at + 3]));
+    };
+    return png.size() > 24 ? std::pair<int, int>{u32(16), u32(20)} : std::pair<int, int>{0, 0};
 }
 
 // Colour indices of a PNG, or empty if it is not one of w x h.
