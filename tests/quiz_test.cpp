@@ -130,6 +130,7 @@ TEST(Quiz, ThePdfsSecondPageIsTheKeyAndTheSeedGivesTheBytes) {
     ASSERT_EQ(snapshot({"--plate", "--quiz", "--seed", "1", "-o", again}).status, 0);
     ASSERT_EQ(snapshot({"--plate", "--quiz", "--seed", "2", "--lang", "en", "-o", other}).status, 0);
     EXPECT_EQ(read_file(one), read_file(again)) << "seed 1 is the default, and a file is the same bytes twice";
+    EXPECT_EQ(snapshot({"--plate", "--quiz", "--format", "pdf"}).output, read_file(one)) << "to a pipe, the same bytes";
     EXPECT_NE(run({"/usr/bin/pdfinfo", one}).output.find("Pages:           2\n"), std::string::npos);
     // Page 2 holds every line of the key that stdout gives for a PNG, with the interval's name.
     const Result keyed = snapshot({"--plate", "--quiz", "-o", png});
