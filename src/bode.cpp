@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "tone_frames.h"
+#include "texts.h"
 
 namespace bode {
 
@@ -31,8 +32,8 @@ double wrap(double ph) { return ph - 2 * kPi * std::floor((ph + kPi) / (2 * kPi)
 // A number with one decimal and a decimal comma (Polish) or point.
 std::string number(double v, bool polish) {
     const long long tenths = std::llround(std::fabs(v) * 10);
-    std::string s = (v < 0 && tenths ? "\u2212" : "") + std::to_string(tenths / 10) + (polish ? "," : ".") +
-                    std::to_string(tenths % 10);
+    std::string s = (v < 0 && tenths ? "\u2212" : "") + std::to_string(tenths / 10) +
+                    texts::text(polish, texts::Text::DecimalMark) + std::to_string(tenths % 10);
     return s;
 }
 
@@ -375,13 +376,11 @@ Step step_of(const Measured &m, double start, double seconds) {
 std::string sweep_bounds_error(const Sweep &s, bool polish) {
     const double nyquist = static_cast<double>(s.rate) / 2;
     if (!(s.low_hz >= kLowestHz) || !(s.high_hz < nyquist))
-        return polish ? "częstotliwości przemiatania muszą leżeć od 1 Hz do poniżej " + number(nyquist, true) + " Hz"
-                      : "the sweep's frequencies must lie from 1 Hz to below " + number(nyquist, false) + " Hz";
+        return texts::text(polish, texts::Text::SweepFrequencies, {number(nyquist, polish)});
     if (!(s.low_hz < s.high_hz))
-        return polish ? "dolna częstotliwość przemiatania musi być mniejsza od górnej"
-                      : "the sweep's low frequency must be below its high one";
+        return texts::text(polish, texts::Text::SweepLowHigh);
     if (s.steps < kFewestSteps || s.steps > kMostSteps)
-        return polish ? "przemiatanie ma od 2 do 200 kroków" : "a sweep has 2 to 200 steps";
+        return texts::text(polish, texts::Text::SweepSteps);
     return "";
 }
 
@@ -566,22 +565,15 @@ std::string no_bode_text(const Bode &b, bool polish) {
     switch (b.why) {
         case NoBode::None: return "";
         case NoBode::OneChannel:
-            return polish ? "potrzebne dwa kanały: lewy przed układem, prawy za nim"
-                          : "two channels are needed: the left before the circuit, the right after it";
+            return texts::text(polish, texts::Text::BodeOneChannel);
         case NoBode::TooFewSteps:
-            return polish ? "za mało kroków: potrzeba co najmniej dwóch tonów po 0,3 s (jeden ton odczytuje --listen)"
-                          : "too few steps: at least two tones of 0.3 s each are needed (--listen reads a single tone)";
+            return texts::text(polish, texts::Text::BodeTooFewSteps);
         case NoBode::NotSameFrequency:
-            return polish ? "kanały nie niosą tej samej częstotliwości: lewy " + number(b.left_hz, true) + " Hz, prawy " +
-                                number(b.right_hz, true) + " Hz"
-                          : "the channels do not carry the same frequency: the left " + number(b.left_hz, false) +
-                                " Hz, the right " + number(b.right_hz, false) + " Hz";
+            return texts::text(polish, texts::Text::BodeNotSame, {number(b.left_hz, polish), number(b.right_hz, polish)});
         case NoBode::OutsideLoopback:
-            return polish ? "krok " + number(b.left_hz, true) + " Hz leży poza krokami pętli (" + number(b.loop_low, true) +
-                                " – " + number(b.loop_high, true) + " Hz)"
-                          : "the step at " + number(b.left_hz, false) + " Hz lies beyond the loopback's steps (" +
-                                number(b.loop_low, false) + " – " + number(b.loop_high, false) + " Hz)";
-        case NoBode::Unread: return polish ? "nie da się odczytać dźwięku" : "the sound cannot be read";
+            return texts::text(polish, texts::Text::BodeOutsideLoop,
+                               {number(b.left_hz, polish), number(b.loop_low, polish), number(b.loop_high, polish)});
+        case NoBode::Unread: return texts::text(polish, texts::Text::Unread);
     }
     return "";
 }

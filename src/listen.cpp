@@ -11,6 +11,7 @@
 
 #include "interval.h"
 #include "tone_frames.h"
+#include "texts.h"
 
 namespace {
 
@@ -501,7 +502,7 @@ std::string lab_text(const Reading &r, bool polish) {
         if (!polish) std::replace(t.begin(), t.end(), ',', '.');
         return t;
     };
-    std::string s = (polish ? "; faza " : "; phase ") + value(r.phase, 1, false) + "\u00b0";
+    std::string s = texts::text(polish, texts::Text::Phase, {value(r.phase, 1, false)});
     if (r.phase_within >= 0) s += " \u00b1 " + value(r.phase_within, r.phase_within < 0.1 ? 2 : 1, false) + "\u00b0";
     s += "; y/x " + value(r.gain_db, 1, true) + " dB";
     if (r.a == 1 && r.b == 1) s += ", " + value(r.angle, 1, true) + "\u00b0";
@@ -524,35 +525,28 @@ std::string no_reading_text(const Reading &r, bool polish) {
     auto name = [](int a, int b) { return std::to_string(std::max(a, b)) + ":" + std::to_string(std::min(a, b)); };
     const std::string first = name(r.a, r.b), next = name(r.next_a, r.next_b);
     const std::string both =
-        polish ? first + " jest o " + number(r.cents, true) + " centa, a " + next + " o " + number(r.next_cents, true) + " centa"
-               : first + " is " + number(r.cents, true) + " cents away and " + next + " " + number(r.next_cents, true) + " cents";
+        texts::text(polish, texts::Text::TwoNearest, {first, number(r.cents, true), next, number(r.next_cents, true)});
     switch (r.why) {
         case NoReading::None: return "";
         case NoReading::OneChannel:
-            return polish ? "potrzebne dwa kanały: lewy to x, prawy to y" : "two channels are needed: the left is x, the right y";
-        case NoReading::SilentLeft: return polish ? "lewy kanał milczy" : "the left channel is silent";
-        case NoReading::SilentRight: return polish ? "prawy kanał milczy" : "the right channel is silent";
-        case NoReading::NoToneLeft: return polish ? "w lewym kanale nie ma tonu, tylko szum" : "the left channel holds no tone, only noise";
-        case NoReading::NoToneRight: return polish ? "w prawym kanale nie ma tonu, tylko szum" : "the right channel holds no tone, only noise";
+            return texts::text(polish, texts::Text::OneChannel);
+        case NoReading::SilentLeft: return texts::text(polish, texts::Text::SilentLeft);
+        case NoReading::SilentRight: return texts::text(polish, texts::Text::SilentRight);
+        case NoReading::NoToneLeft: return texts::text(polish, texts::Text::NoToneLeft);
+        case NoReading::NoToneRight: return texts::text(polish, texts::Text::NoToneRight);
         case NoReading::NotTogether:
-            return polish ? "tony lewego i prawego kanału nie brzmią razem" : "the left and the right tone never sound together";
+            return texts::text(polish, texts::Text::NotTogether);
         case NoReading::NoRatio:
-            return (polish ? "brak stosunku liczb całkowitych: " : "no whole-number ratio: ") + both;
+            return texts::text(polish, texts::Text::NoRatio, {both});
         case NoReading::RatioBeyondTen:
-            return polish ? "stosunek częstotliwości " + ratio() + " wykracza poza 10 : 1; " + both
-                          : "the frequencies' ratio, " + ratio() + ", is beyond 10 : 1; " + both;
+            return texts::text(polish, texts::Text::RatioBeyondTen, {ratio(), both});
         case NoReading::TooShort:
-            return polish ? "za krótko: potrzeba co najmniej 50 ms i dwóch okresów niższego tonu"
-                          : "too short: at least 50 ms and two periods of the lower tone are needed";
-        case NoReading::Unread: return polish ? "nie da się odczytać dźwięku" : "the sound cannot be read";
+            return texts::text(polish, texts::Text::TooShort);
+        case NoReading::Unread: return texts::text(polish, texts::Text::Unread);
         case NoReading::TooLow:
-            return polish ? "ton poniżej 2 Hz (" + number(std::min(r.left_hz, r.right_hz), false) +
-                                " Hz): odczyt przyjmuje tony od 2 Hz"
-                          : "a tone below 2 Hz (" + number(std::min(r.left_hz, r.right_hz), false) +
-                                " Hz): the reading takes tones from 2 Hz";
+            return texts::text(polish, texts::Text::TooLow, {number(std::min(r.left_hz, r.right_hz), false)});
         case NoReading::OutsideCard:
-            return polish ? "ton " + number(r.left_hz, false) + " Hz leży poza częstotliwościami pętli karty"
-                          : "the tone, " + number(r.left_hz, false) + " Hz, lies beyond the loopback's frequencies";
+            return texts::text(polish, texts::Text::OutsideCard, {number(r.left_hz, false)});
     }
     return "";
 }

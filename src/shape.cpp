@@ -18,6 +18,7 @@
 
 #include "interval.h"
 #include "pi.h"
+#include "texts.h"
 
 namespace {
 
@@ -112,47 +113,41 @@ Shape shape_of(int a, int b, int phase) {
 
 namespace {
 
+using texts::Text;
+
+// "3 razy", "once", "twice", "3 times".
 std::string times(int n, bool polish) {
-    if (polish) return std::to_string(n) + (n == 1 ? " raz" : " razy");
-    return n == 1 ? "once" : n == 2 ? "twice" : std::to_string(n) + " times";
+    return n == 1 ? texts::text(polish, Text::Once) : n == 2 ? texts::text(polish, Text::Twice)
+                                                            : texts::text(polish, Text::Times, {std::to_string(n)});
 }
 
 // "dotyka boków po 3 razy" / "it touches the sides 3 times each", or each
 // side on its own where they differ.
-std::string touches(int one, int other, const char *pl_both, const char *pl_one, const char *pl_other,
-                    const char *en_both, const char *en_one, const char *en_other, bool polish) {
+std::string touches(int one, int other, Text both, Text first, Text second, bool polish) {
     if (one == other)  // "po 1 razie", "po 3 razy"; "once each", "twice each", "3 times each"
-        return polish ? std::string(pl_both) + " po " + (one == 1 ? "1 razie" : times(one, true))
-                      : std::string(en_both) + " " + times(one, false) + " each";
-    return polish ? std::string(pl_one) + " " + times(one, true) + ", " + pl_other + " " + times(other, true)
-                  : std::string(en_one) + " " + times(one, false) + ", " + en_other + " " + times(other, false);
+        return texts::text(polish, Text::BothEach,
+                           {texts::text(polish, both), one == 1 ? texts::text(polish, Text::OnceEach) : times(one, polish)});
+    return texts::text(polish, Text::Apart,
+                       {texts::text(polish, first), times(one, polish), texts::text(polish, second), times(other, polish)});
 }
 
 }  // namespace
 
 std::string describe(int a, int b, int phase, bool polish) {
     const Shape s = shape_of(a, b, phase);
-    std::string kind;
+    Text kind = Text::Closed;
     switch (s.kind) {
-        case Shape::Segment: kind = polish ? "Odcinek" : "A segment"; break;
-        case Shape::Circle: kind = polish ? "Okrąg" : "A circle"; break;
-        case Shape::Ellipse:
-            kind = polish ? (s.leans > 0 ? "Elipsa pochylona w prawo" : "Elipsa pochylona w lewo")
-                          : (s.leans > 0 ? "An ellipse leaning to the right" : "An ellipse leaning to the left");
-            break;
-        case Shape::FigureEight: kind = polish ? "Ósemka" : "A figure-eight"; break;
-        case Shape::Arc: kind = polish ? "Łuk" : "An arc"; break;
-        case Shape::Closed: kind = polish ? "Krzywa zamknięta" : "A closed curve"; break;
-        case Shape::OpenArc: kind = polish ? "Łuk otwarty" : "An open arc"; break;
+        case Shape::Segment: kind = Text::Segment; break;
+        case Shape::Circle: kind = Text::Circle; break;
+        case Shape::Ellipse: kind = s.leans > 0 ? Text::EllipseRight : Text::EllipseLeft; break;
+        case Shape::FigureEight: kind = Text::FigureEight; break;
+        case Shape::Arc: kind = Text::Arc; break;
+        case Shape::Closed: kind = Text::Closed; break;
+        case Shape::OpenArc: kind = Text::OpenArc; break;
     }
-    const std::string sides = touches(s.left, s.right, "boków", "lewego boku", "prawego", "the sides", "the left side",
-                                      "the right side", polish);
-    const std::string ends = touches(s.top, s.bottom, "góry i dołu", "góry", "dołu", "the top and bottom", "the top",
-                                     "the bottom", polish);
-    const std::string crossing = s.crossings == 0 ? (polish ? "nie przecina się" : "does not cross itself")
-                                 : polish        ? "przecina się " + times(s.crossings, true)
-                                                 : "crosses itself " + times(s.crossings, false);
-    const std::string interval = interval_name(a, b, polish);
-    if (polish) return kind + ": dotyka " + sides + ", " + ends + ", " + crossing + "; " + interval + ".";
-    return kind + ": it touches " + sides + " and " + ends + ", and " + crossing + "; " + interval + ".";
+    const std::string sides = touches(s.left, s.right, Text::Sides, Text::LeftSide, Text::RightSide, polish);
+    const std::string ends = touches(s.top, s.bottom, Text::TopAndBottom, Text::Top, Text::Bottom, polish);
+    const std::string crossing = s.crossings == 0 ? texts::text(polish, Text::NoCrossing)
+                                                  : texts::text(polish, Text::Crosses, {times(s.crossings, polish)});
+    return texts::text(polish, Text::Description, {texts::text(polish, kind), sides, ends, crossing, interval_name(a, b, polish)});
 }

@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+#include "texts.h"
+
 namespace snapshot {
 namespace {
 
@@ -355,21 +357,9 @@ void speak_polish(bool polish) { g_polish = polish; }
 bool polish() { return g_polish; }
 
 std::string say_in(bool polish, Say w, std::initializer_list<std::string> values) {
-    const Row *row = nullptr;
     for (const Row &r : kWords)
-        if (r.id == w) row = &r;
-    if (!row) std::abort();  // every entry has its row: the tests say each one
-    std::string s;
-    for (const char *c = polish ? row->pl : row->en; *c; ++c) {
-        const std::size_t n = c[0] == '{' && c[1] >= '1' && c[1] <= '9' && c[2] == '}' ? static_cast<std::size_t>(c[1] - '1') : values.size();
-        if (n < values.size()) {
-            s += values.begin()[n];
-            c += 2;
-        } else {
-            s += *c;
-        }
-    }
-    return s;
+        if (r.id == w) return texts::filled(polish ? r.pl : r.en, values);
+    std::abort();  // every entry has its row: the tests say each one
 }
 
 std::string say(Say w, std::initializer_list<std::string> values) { return say_in(g_polish, w, values); }

@@ -1,0 +1,73 @@
+// texts.h - the figure's words, as the readings, the sweep's and the
+// descriptions say them, for the tool and the page alike: one table of
+// Polish and English (texts.cpp), a third language one more column.
+#ifndef TEXTS_H
+#define TEXTS_H
+
+#include <initializer_list>
+#include <string>
+
+namespace texts {
+
+// A pattern with {1}, {2}... filled with the values in order.
+std::string filled(const char *pattern, std::initializer_list<std::string> values);
+
+enum class Text {
+    // Numbers.
+    DecimalMark,
+    // Reading a figure.
+    Phase,
+    TwoNearest,
+    OneChannel,
+    SilentLeft,
+    SilentRight,
+    NoToneLeft,
+    NoToneRight,
+    NotTogether,
+    NoRatio,
+    RatioBeyondTen,
+    TooShort,
+    Unread,
+    TooLow,
+    OutsideCard,
+    // The sweep and its reading.
+    SweepFrequencies,
+    SweepLowHigh,
+    SweepSteps,
+    BodeOneChannel,
+    BodeTooFewSteps,
+    BodeNotSame,
+    BodeOutsideLoop,
+    // The shape in words.
+    Segment,
+    Circle,
+    EllipseRight,
+    EllipseLeft,
+    FigureEight,
+    Arc,
+    Closed,
+    OpenArc,
+    Once,
+    Twice,
+    Times,
+    OnceEach,
+    BothEach,
+    Apart,
+    Sides,
+    LeftSide,
+    RightSide,
+    TopAndBottom,
+    Top,
+    Bottom,
+    NoCrossing,
+    Crosses,
+    Description,
+    End,  // not a text: the count of them
+};
+
+// The text in Polish or English, its values filled in.
+std::string text(bool polish, Text t, std::initializer_list<std::string> values = {});
+
+}  // namespace texts
+
+#endif
