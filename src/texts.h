@@ -34,8 +34,11 @@ enum class Text {
     SweepFrequencies,
     SweepLowHigh,
     SweepSteps,
+    SweepLowForStep,
+    SweepApart,
     BodeOneChannel,
     BodeTooFewSteps,
+    BodeTooQuiet,
     BodeNotSame,
     BodeOutsideLoop,
     // The shape in words.

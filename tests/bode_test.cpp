@@ -9,6 +9,7 @@
 #include <complex>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <tuple>
 #include <random>
 #include <string>
@@ -31,7 +32,8 @@ std::vector<float> sweep_of(const bode::Sweep &s) {
     return f;
 }
 
-// The right channel through one of FFmpeg's filters (the left as it was).
+// The right channel through one of FFmpeg's filters (the left as it was),
+// unless the filter names its channel.
 std::vector<float> filtered(const std::vector<float> &in, const std::string &filter) {
     Folder dir;
     const std::string from = dir.path + "/in.raw", to = dir.path + "/out.raw";
@@ -39,7 +41,7 @@ std::vector<float> filtered(const std::vector<float> &in, const std::string &fil
     std::fwrite(in.data(), sizeof(float), in.size(), f);
     std::fclose(f);
     const Result r = run({"/usr/bin/ffmpeg", "-v", "error", "-f", "f32le", "-ar", std::to_string(kRate), "-ac", "2", "-i", from,
-                          "-af", filter + ":c=FR", "-f", "f32le", to});
+                          "-af", filter.find("c=") == std::string::npos ? filter + ":c=FR" : filter, "-f", "f32le", to});
     EXPECT_EQ(r.status, 0) << r.output;
     const std::string bytes = read_file(to);
     std::vector<float> out(bytes.size() / sizeof(float));
@@ -212,14 +214,156 @@ TEST(Bode, AWeakStepIsKept) {
     EXPECT_NEAR(b.steps[9].gain_db, 0, 0.01);
 }
 
-// The intervals are honest: over noisy takes, each holds the truth about 95 % of the time.
+// A weak step moves no other angle: a notch's lost step and a stop band
+// lost in noise, over several noises. Each step measured well reads the
+// truth itself within its interval, not a turn away (the truth unwrapped
+// down from the top step); a weak one stands within half a turn of its neighbours.
+TEST(Bode, AWeakStepMovesNoOtherAngle) {
+    const std::vector<float> sweep = sweep_of(kDefault);
+    const struct {
+        const char *filter;
+        double noise;
+    } cases[] = {
+        {"bandreject=f=1000:width_type=h:w=100", 1e-3},
+        {"highpass=f=3000:c=FR,highpass=f=3000:c=FR,highpass=f=3000:c=FR", 3.16e-3},
+    };
+    for (const auto &c : cases) {
+        const std::vector<float> out = filtered(sweep, c.filter);
+        const std::vector<std::complex<double>> h = responses(kDefault, out);
+        std::vector<double> truth(h.size());
+        truth.back() = degrees(h.back());
+        for (std::size_t k = h.size() - 1; k-- > 0;) truth[k] = truth[k + 1] + std::remainder(degrees(h[k]) - truth[k + 1], 360.0);
+        for (unsigned seed = 1; seed <= 4; ++seed) {
+            const bode::Bode b = read(recorded(out, 0.5, c.noise, seed));
+            ASSERT_TRUE(b.ok()) << c.filter;
+            ASSERT_EQ(b.steps.size(), 21u) << c.filter;
+            int weak = 0;
+            for (std::size_t k = 0; k < 21; ++k) {
+                const bode::Step &st = b.steps[k];
+                const std::string at = std::string(c.filter) + ", seed " + std::to_string(seed) + ", step " + std::to_string(k);
+                if (!st.weak) {
+                    EXPECT_NEAR(st.angle, truth[k], 0.1 + 3 * st.angle_pm) << at;
+                    continue;
+                }
+                ++weak;
+                if (k == 0 || k == 20 || b.steps[k - 1].weak || b.steps[k + 1].weak) continue;
+                const double lo = std::min(b.steps[k - 1].angle, b.steps[k + 1].angle), hi = std::max(b.steps[k - 1].angle, b.steps[k + 1].angle);
+                EXPECT_GE(st.angle, lo - 180) << at;
+                EXPECT_LE(st.angle, hi + 180) << at;
+            }
+            EXPECT_GE(weak, 1) << c.filter << ": the case shows no weak step";
+        }
+    }
+}
+
+// Short steps are read whole, and each is measured from a settled circuit
+// (a slow pole at 20 Hz) whatever came before the first: its stretch starts
+// at least 0.04 s into its step and ends within it.
+TEST(Bode, ShortStepsSettledWhateverCameBefore) {
+    bode::Sweep s = kDefault;
+    s.step_seconds = 0.3;
+    const std::vector<float> out = filtered(sweep_of(s), "lowpass=f=20:p=1");
+    const std::vector<std::complex<double>> truth = responses(s, out);
+    for (double silence : {0.0, 0.3, 0.305, 0.35, 0.6, 0.9}) {
+        const bode::Bode b = read(recorded(out, silence, 1e-6, 2));
+        const std::string at = "after " + std::to_string(silence) + " s of silence";
+        expect_steps(b, s, truth, 0.1, 0.05, at);
+        for (std::size_t k = 0; k < b.steps.size(); ++k) {
+            const bode::Step &st = b.steps[k];
+            const double from = silence + s.step_seconds * static_cast<double>(k);
+            EXPECT_GT(st.snr_db, 40) << at << ", step " << k;
+            EXPECT_GE(st.start, from + bode::kSettle) << at << ", step " << k;
+            EXPECT_LE(st.start, from + 0.13) << at << ", step " << k;
+            EXPECT_LE(st.start + st.seconds, from + s.step_seconds) << at << ", step " << k;
+        }
+    }
+    // In noise the first step's S/N is its neighbour's, however long the silence before it.
+    const std::vector<float> plain = sweep_of(s);
+    for (double silence : {0.0, 0.3, 0.305, 0.35, 0.6, 0.9}) {
+        const bode::Bode b = read(recorded(plain, silence, 1e-3, 4));
+        ASSERT_TRUE(b.ok());
+        EXPECT_NEAR(b.steps[0].snr_db, b.steps[1].snr_db, 3) << "after " << silence << " s of silence";
+    }
+}
+
+// Sweeps at the bounds read back step for step: the lowest tones, the
+// highest, the closest steps and the most of them.
+TEST(Bode, SweepsAtTheirBoundsReadBack) {
+    const struct {
+        double low, high;
+        int steps;
+        double seconds;
+    } cases[] = {{20, 2000, 11, 1.0}, {80, 21600, 21, 0.3}, {1000, 1100, 10, 0.5}, {20, 21600, 60, 1.0}, {300, 3000, 200, 0.3}};
+    for (const auto &c : cases) {
+        bode::Sweep s;
+        s.low_hz = c.low, s.high_hz = c.high, s.steps = c.steps, s.step_seconds = c.seconds;
+        const std::string what = std::to_string(c.low) + ":" + std::to_string(c.high) + ":" + std::to_string(c.steps);
+        ASSERT_EQ(bode::sweep_bounds_error(s, false), "") << what;
+        const std::vector<float> f = sweep_of(s);
+        expect_steps(read(recorded(f, 0.3, 1e-4, 6)), s, std::vector<std::complex<double>>(static_cast<std::size_t>(c.steps), 1.0),
+                     0.1, 0.05, what);
+    }
+}
+
+// The leads as a student gets them wrong: the circuit's output unplugged
+// (silent, or only the card's noise), and the two leads swapped.
+TEST(Bode, DeadAndSwappedLeads) {
+    const std::vector<float> sweep = sweep_of(kDefault);
+    std::vector<float> dead = sweep, unplugged = sweep;
+    std::mt19937 random(3);
+    std::normal_distribution<double> card(0, 1e-5);
+    for (std::size_t n = 0; n < dead.size() / 2; ++n) dead[2 * n + 1] = 0, unplugged[2 * n + 1] = static_cast<float>(card(random));
+    const bode::Bode b = read(recorded(dead, 0.5, 0, 1));
+    EXPECT_EQ(b.why, bode::NoBode::SilentRight);
+    EXPECT_EQ(bode::no_bode_text(b, false), "the right channel is silent");
+    EXPECT_EQ(read(unplugged).why, bode::NoBode::SilentRight) << "the card's own noise on an unplugged input";
+    // One step silent: kept, marked, no number of it shown.
+    std::vector<float> gap = sweep;
+    const std::size_t step = static_cast<std::size_t>(kDefault.step_seconds * kRate);
+    for (std::size_t n = 4 * step; n < 5 * step; ++n) gap[2 * n + 1] = 0;
+    const bode::Bode g = read(gap);
+    ASSERT_TRUE(g.ok());
+    ASSERT_EQ(g.steps.size(), 21u);
+    for (std::size_t k = 0; k < 21; ++k) EXPECT_EQ(g.steps[k].shown(), k != 4) << k;
+    // Swapped on a notch: the step where x is lost is kept, and said.
+    const bode::Bode notch = read(recorded(filtered(sweep, "bandreject=f=1000:width_type=h:w=100:c=FL"), 0.5, 1e-3, 2));
+    ASSERT_TRUE(notch.ok()) << bode::no_bode_text(notch, false);
+    ASSERT_EQ(notch.steps.size(), 21u);
+    for (std::size_t k = 0; k < 21; ++k) EXPECT_EQ(notch.steps[k].x_lost, k == 10) << k;
+    EXPECT_NEAR(notch.steps[10].hz, 1000, 0.5);
+    EXPECT_EQ(bode::leads_of(notch), bode::Leads::XLost);
+    // Swapped on a passive low-pass: y over x by more than 20 dB at most steps.
+    const bode::Bode rc = read(recorded(filtered(sweep, "lowpass=f=100:p=1:c=FL"), 0.5, 1e-5, 3));
+    ASSERT_TRUE(rc.ok());
+    EXPECT_EQ(bode::leads_of(rc), bode::Leads::YLouder);
+    const bode::Bode right_way = read(recorded(filtered(sweep, "lowpass=f=100:p=1"), 0.5, 1e-5, 3));
+    EXPECT_EQ(bode::leads_of(right_way), bode::Leads::Fine);
+}
+
+// A take too quiet for its steps says how loud it was.
+TEST(Bode, AQuietTakeNamesItsLevel) {
+    std::vector<float> quiet = sweep_of(kDefault);
+    for (float &v : quiet) v *= 0.001f;
+    const bode::Bode b = read(recorded(quiet, 0.5, 1e-3, 5));
+    EXPECT_EQ(b.why, bode::NoBode::TooQuiet);
+    const std::string text = bode::no_bode_text(b, false);
+    const std::size_t at = text.find("at its loudest ");
+    ASSERT_NE(at, std::string::npos) << text;
+    const std::string level = text.substr(at + 15 + std::string("\u2212").size());
+    EXPECT_NEAR(-std::stod(level), -59.5, 1) << text;
+    // A loud take of a single tone is no quiet one.
+    EXPECT_EQ(read(recorded(std::vector<float>(2 * kRate, 0.0f), 0, 0.1, 5)).why, bode::NoBode::TooFewSteps);
+}
+
+// The intervals are honest: over 1000 noisy steps each holds the truth 90
+// to 99 % of the time (95 % stated; 88 % or a boundless one fails).
 TEST(Bode, TheIntervalsHoldTheTruth) {
     bode::Sweep s = kDefault;
     s.steps = 5, s.low_hz = 200, s.high_hz = 3000;
     const std::vector<float> out = filtered(sweep_of(s), "lowpass=f=1000:p=1");
     const std::vector<std::complex<double>> truth = responses(s, out);
     int held_angle = 0, held_gain = 0, all = 0;
-    for (unsigned seed = 1; seed <= 40; ++seed) {
+    for (unsigned seed = 1; seed <= 200; ++seed) {
         const bode::Bode b = read(recorded(out, 0.2, 0.01, seed));
         ASSERT_TRUE(b.ok());
         ASSERT_EQ(b.steps.size(), truth.size());
@@ -228,9 +372,11 @@ TEST(Bode, TheIntervalsHoldTheTruth) {
             held_gain += std::fabs(b.steps[k].gain_db - db(truth[k])) <= b.steps[k].gain_pm_db;
         }
     }
-    EXPECT_GE(held_angle, all * 88 / 100);
-    EXPECT_LE(held_angle, all * 99 / 100 + 1);
-    EXPECT_GE(held_gain, all * 88 / 100);
+    EXPECT_GE(held_angle, all * 90 / 100);
+    EXPECT_LE(held_angle, all * 99 / 100);
+    EXPECT_GE(held_gain, all * 90 / 100);
+    EXPECT_LE(held_gain, all * 99 / 100);
+    std::printf("held: the angle %d, the gain %d of %d\n", held_angle, held_gain, all);
 }
 
 TEST(Bode, TakesThatAreRefused) {
@@ -265,12 +411,15 @@ TEST(Bode, TheSweepsToneRunsOnWithoutAJump) {
     }
     // The largest step between samples is the top tone's own slope: 0.5 * 2 pi 10 kHz / 48 kHz.
     EXPECT_LT(worst, 0.5 * 2 * kPi * 10000 / kRate * 1.001);
-    for (const auto &[low, high, steps, want] : std::vector<std::tuple<double, double, int, bool>>{
-             {1, 23999, 2, true}, {0.5, 100, 2, false}, {100, 24000, 2, false}, {500, 400, 5, false},
-             {100, 1000, 1, false}, {100, 1000, 200, true}, {100, 1000, 201, false}}) {
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const auto &[low, high, steps, seconds, want] : std::vector<std::tuple<double, double, int, double, bool>>{
+             {20, 21600, 2, 1.0, true}, {19.9, 100, 2, 1.0, false}, {100, 21601, 2, 0.5, false}, {inf, 2000, 3, 0.5, false},
+             {500, 400, 5, 0.5, false}, {100, 1000, 1, 0.5, false}, {300, 3000, 200, 0.5, true}, {300, 3000, 201, 0.5, false},
+             {80, 1000, 5, 0.3, true}, {79, 1000, 5, 0.3, false}, {20, 2000, 11, 0.5, false}, {1000, 1100, 10, 0.5, true},
+             {1000, 1100, 11, 0.5, false}, {20, 21600, 60, 1.0, true}, {20, 21600, 61, 1.0, false}}) {
         bode::Sweep t;
-        t.low_hz = low, t.high_hz = high, t.steps = steps;
-        EXPECT_EQ(bode::sweep_bounds_error(t, false).empty(), want) << low << " " << high << " " << steps;
+        t.low_hz = low, t.high_hz = high, t.steps = steps, t.step_seconds = seconds;
+        EXPECT_EQ(bode::sweep_bounds_error(t, false).empty(), want) << low << " " << high << " " << steps << " " << seconds;
     }
 }
 

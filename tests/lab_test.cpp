@@ -15,44 +15,10 @@
 #include <vector>
 
 #include "child.h"
+#include "lab_run.h"
 #include "snapshot_run.h"
 
 namespace {
-
-Result sh(const std::string &script, const std::vector<std::string> &args = {}) {
-    std::vector<std::string> argv{"/bin/sh", "-c", script, SNAPSHOT_BIN};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return run(argv, "/dev/null", this_env(), milliseconds(60000));
-}
-
-Result ffmpeg(std::vector<std::string> args) {
-    args.insert(args.begin(), {"/usr/bin/ffmpeg", "-v", "error", "-y"});
-    return run(args);
-}
-
-std::vector<std::string> lines(const std::string &text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) out.push_back(l);
-    return out;
-}
-
-// A CSV's rows after its header, each as its fields.
-std::vector<std::vector<std::string>> rows(const std::string &csv) {
-    std::vector<std::vector<std::string>> out;
-    const std::vector<std::string> all = lines(csv);
-    for (std::size_t i = 1; i < all.size(); ++i) {
-        std::vector<std::string> f;
-        std::string field;
-        std::istringstream in(all[i]);
-        while (std::getline(in, field, ',')) f.push_back(field);
-        if (!all[i].empty() && all[i].back() == ',') f.push_back("");
-        out.push_back(f);
-    }
-    return out;
-}
-
-double number(const std::string &s) { return std::stod(s); }
 
 // A sweep, and its takes through a filter of FFmpeg's on the right channel.
 struct Takes {
@@ -85,7 +51,7 @@ TEST(Sweep, TheSoundThatFFmpegReads) {
         EXPECT_TRUE(got.output == want.output) << f;
     }
     // --seconds sets each step's length.
-    ASSERT_EQ(snapshot({"--sweep", "20:20000:3", "--seconds", "0.3", "-o", out}).status, 0);
+    ASSERT_EQ(snapshot({"--sweep", "100:20000:3", "--seconds", "0.3", "-o", out}).status, 0);
     EXPECT_EQ(run({"/usr/bin/ffprobe", "-v", "error", "-show_entries", "stream=duration", "-of", "csv=p=0", out}).output,
               "0.900000\n");
 }
@@ -97,11 +63,15 @@ TEST(Sweep, BoundsAreRefused) {
         std::vector<std::string> args;
         const char *says;
     } cases[] = {
-        {{"--sweep", "0.5:100:2"}, "częstotliwości przemiatania muszą leżeć od 1 Hz do poniżej 24000,0 Hz"},
-        {{"--sweep", "100:24000:2", "--lang", "en"}, "from 1 Hz to below 24000.0 Hz"},
+        {{"--sweep", "5:500:11"}, "częstotliwości przemiatania muszą leżeć od 20,0 Hz do 21600,0 Hz"},
+        {{"--sweep", "100:21601:2", "--lang", "en"}, "from 20.0 Hz to 21600.0 Hz"},
+        {{"--sweep", "1e999:2000:3", "--lang", "en"}, "from 20.0 Hz to 21600.0 Hz"},
         {{"--sweep", "500:400:5", "--lang", "pl"}, "dolna częstotliwość przemiatania musi być mniejsza od górnej"},
-        {{"--sweep", "100:1000:1", "--lang", "en"}, "2 to 200 steps"},
-        {{"--sweep", "100:1000:201"}, "od 2 do 200 kroków"},
+        {{"--sweep", "100:1000:1", "--lang", "en"}, "from 2 to 200, not 1"},
+        {{"--sweep", "100:1000:-3", "--lang", "en"}, "from 2 to 200, not -3"},
+        {{"--sweep", "100:1000:201"}, "od 2 do 200"},
+        {{"--sweep", "1000:1100:21", "--lang", "en"}, "at least 1 % and 2.5 Hz apart: at most 10 fit"},
+        {{"--sweep", "20:2000:11", "--lang", "en"}, "a step of 0.5 s holds too few periods of a tone below 26.7 Hz"},
         {{"--sweep", "100:1000"}, "DÓŁ:GÓRA:KROKI"},
         {{"--sweep", "1e2:1e3:x", "--lang", "en"}, "whole number"},
         {{"--sweep", "100:1000:5", "--seconds", "0.2", "--lang", "en"}, "0.3 to 600 s"},
@@ -129,12 +99,12 @@ TEST(Bode, TheTableFromAFileAndAPipeInBothLanguages) {
     const std::vector<std::string> rows_pl = lines(pl.output);
     ASSERT_EQ(rows_pl.size(), 21u) << pl.output;  // a circuit names no card's skew
     EXPECT_EQ(rows_pl[0].rfind("100,0 Hz: y/x ", 0), 0u) << rows_pl[0];
-    EXPECT_EQ(rows_pl[10].rfind("1000,0 Hz: y/x \u22123,00 dB \u00b1 0,000 dB, \u221241,33\u00b0 \u00b1 ", 0), 0u) << rows_pl[10];
+    EXPECT_EQ(rows_pl[10].rfind("1000,0 Hz: y/x \u22123,00 dB \u00b1 0,01 dB, \u221241,33\u00b0 \u00b1 0,01\u00b0; S/N ", 0), 0u) << rows_pl[10];
     const Result piped = sh("cat \"$1\" | \"$0\" --bode - --lang en", {take});
     ASSERT_EQ(piped.status, 0) << piped.output;
     const std::vector<std::string> rows_en = lines(piped.output);
     ASSERT_EQ(rows_en.size(), 21u);
-    EXPECT_EQ(rows_en[10].rfind("1000.0 Hz: y/x \u22123.00 dB \u00b1 0.000 dB, \u221241.33\u00b0 \u00b1 ", 0), 0u) << rows_en[10];
+    EXPECT_EQ(rows_en[10].rfind("1000.0 Hz: y/x \u22123.00 dB \u00b1 0.01 dB, \u221241.33\u00b0 \u00b1 0.01\u00b0; S/N ", 0), 0u) << rows_en[10];
     // A FIFO, as <(...) gives one.
     const Result fifo = sh("mkfifo \"$2\" && { cat \"$1\" > \"$2\" & } && \"$0\" --bode \"$2\" --lang en",
                            {take, t.dir.path + "/fifo"});
@@ -149,7 +119,13 @@ TEST(Bode, TheCsvIsTheSameReadingAsListenOfOneStep) {
     EXPECT_EQ(lines(text)[0], "frequency_hz,gain_db,gain_pm_db,phase_deg,phase_pm_deg,snr_db,note");
     const auto r = rows(text);
     ASSERT_EQ(r.size(), 21u);
-    for (const auto &row : r) ASSERT_EQ(row.size(), 7u);
+    for (const auto &row : r) {
+        ASSERT_EQ(row.size(), 7u);
+        // Each interval with the digits it has, however small.
+        EXPECT_GT(number(row[2]), 0) << row[0];
+        EXPECT_LT(number(row[2]), 1e-3) << row[0];
+        EXPECT_GT(number(row[4]), 0) << row[0];
+    }
     // The 1 kHz step alone, read as a 1:1 figure.
     const std::string one = t.dir.path + "/one.wav", reading = t.dir.path + "/one.csv";
     ASSERT_EQ(ffmpeg({"-i", take, "-af", "atrim=5.1:5.45", one}).status, 0);

@@ -81,14 +81,17 @@ void line(Plot &p, double x0, double y0, double x1, double y1, unsigned rgb, dou
     p.lines.push_back(Line{{{x0, y0}, {x1, y1}}, rgb, width});
 }
 
-// A panel of values v with their half-widths pm, weak ones kept at the edge.
+// A panel of values v with their half-widths pm, weak ones kept at the
+// edge; a step with nothing measured (x lost, y silent) left out.
 void panel(Plot &p, const Colours &c, const Layout &l, double top, const std::vector<const bode::Step *> &steps,
            double bode::Step::*value, double bode::Step::*pm, bool degrees, const std::string &title, bool polish) {
     double lo = 1e300, hi = -1e300;
     for (const bode::Step *s : steps)
         if (!s->weak) lo = std::min(lo, s->*value - s->*pm), hi = std::max(hi, s->*value + s->*pm);
     if (lo > hi)
-        for (const bode::Step *s : steps) lo = std::min(lo, s->*value), hi = std::max(hi, s->*value);
+        for (const bode::Step *s : steps)
+            if (s->shown()) lo = std::min(lo, s->*value), hi = std::max(hi, s->*value);
+    if (lo > hi) lo = hi = 0;
     const double least = degrees ? 10 : 1;
     if (hi - lo < least) {
         const double mid = (hi + lo) / 2;
@@ -115,6 +118,7 @@ void panel(Plot &p, const Colours &c, const Layout &l, double top, const std::ve
     Line through{{}, c.curve, 1.5};
     auto clamp = [&a](double v) { return std::clamp(v, a.lo, a.hi); };
     for (const bode::Step *s : steps) {
+        if (!s->shown()) continue;
         const double x = l.x(s->hz), y = a.y(clamp(s->*value));
         through.points.emplace_back(x, y);
         const double y0 = a.y(clamp(s->*value - s->*pm)), y1 = a.y(clamp(s->*value + s->*pm));
@@ -136,6 +140,7 @@ void figure(Plot &p, const Colours &c, double cx, double cy, double side, const 
                            c.ground, 0, true});
     line(p, cx - half, cy, cx + half, cy, c.axes, 0.5);
     line(p, cx, cy - half, cx, cy + half, c.axes, 0.5);
+    if (!s.shown()) return;  // x lost or y silent: no figure was measured
     const double g = std::pow(10.0, s.gain_db / 20), big = std::max(1.0, g), r = half * 0.9;
     Line curve{{}, c.curve, 1};
     const double a = s.angle * kPi / 180;

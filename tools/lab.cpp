@@ -66,6 +66,10 @@ bode::Bode read_take(const char *path, bool polish) {
     const bode::Bode b = bode::read(sound.rate(), sound.channels(), [&](const Block &block) { return sound.play(block, &why); });
     if (b.why == bode::NoBode::Unread) fail(path, why, 1);
     if (!b.ok()) fail(path, bode::no_bode_text(b, polish), 2);
+    const bode::Leads leads = bode::leads_of(b);
+    if (leads != bode::Leads::Fine)
+        std::fprintf(stderr, "lissajous-snapshot: %s: %s\n", std::strcmp(path, "-") ? path : say(Say::Stdin).c_str(),
+                     say(leads == bode::Leads::XLost ? Say::LeadsXLost : Say::LeadsYLouder).c_str());
     return b;
 }
 
@@ -136,6 +140,8 @@ void read_sweep(const snapshot::Request &r) {
 
 Card card_from(const char *path, bool polish) { return bode::card_of(read_take(path, polish)); }
 
+bool holds_sweep(long rate, int channels, const Take &take) { return bode::read(rate, channels, take).ok(); }
+
 std::string tones_text(const Reading &r, bool polish) {
     if (!(r.a == 1 && r.b == 1)) return "; " + fixed(r.left_hz, 1, polish) + " Hz : " + fixed(r.right_hz, 1, polish) + " Hz";
     // The angle as a time: arg(Y/X) / (360 f), in µs, or ms from one on.
@@ -157,14 +163,44 @@ void write_reading_csv(const snapshot::Request &r, const Reading &reading) {
     std::exit(0);
 }
 
+namespace {
+
+// An interval's decimals as --listen's line gives them: two below 0.1, one from there.
+int decimals_of(double pm) { return pm < 0.1 ? 2 : 1; }
+
+// An interval with those decimals, never below its last digit, and
+// rounded up, so that what is shown holds what was measured.
+std::string interval(double pm, bool polish) {
+    const int d = decimals_of(pm);
+    const double scale = d == 2 ? 100 : 10;
+    return fixed(std::ceil(std::max(pm, 1 / scale) * scale - 1e-9) / scale, d, polish);
+}
+
+// A CSV number with all the digits a double holds.
+std::string full(double v) {
+    if (!std::isfinite(v)) return "";
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.10g", v);
+    return buf;
+}
+
+}  // namespace
+
 std::string bode_table(const bode::Bode &b, bool polish) {
     std::string s;
     for (const bode::Step &st : b.steps) {
-        // An interval to three decimals where two would show none of it.
-        auto pm = [polish](double v) { return fixed(v, v < 0.01 ? 3 : 2, polish); };
-        s += fixed(st.hz, 1, polish) + " Hz: y/x " + fixed(st.gain_db, 2, polish, true) + " dB \u00b1 " + pm(st.gain_pm_db) +
-             " dB, " + fixed(st.angle, 2, polish, true) + "\u00b0 \u00b1 " + pm(st.angle_pm) + "\u00b0; S/N " +
-             fixed(st.snr_db, 0, polish) + " dB";
+        s += fixed(st.hz, 1, polish) + " Hz: ";
+        if (st.y_silent) {
+            s += snapshot::say_in(polish, Say::YSilent) + "\n";
+            continue;
+        }
+        if (st.x_lost) {
+            s += snapshot::say_in(polish, Say::XLost) + "\n";
+            continue;
+        }
+        s += "y/x " + fixed(st.gain_db, decimals_of(st.gain_pm_db), polish, true) + " dB \u00b1 " +
+             interval(st.gain_pm_db, polish) + " dB, " + fixed(st.angle, decimals_of(st.angle_pm), polish, true) +
+             "\u00b0 \u00b1 " + interval(st.angle_pm, polish) + "\u00b0; S/N " + fixed(st.snr_db, 0, polish) + " dB";
         if (st.weak) s += snapshot::say_in(polish, Say::LostInNoise);
         s += "\n";
     }
@@ -180,9 +216,15 @@ std::string bode_table(const bode::Bode &b, bool polish) {
 
 std::string bode_csv(const bode::Bode &b) {
     std::string s = "frequency_hz,gain_db,gain_pm_db,phase_deg,phase_pm_deg,snr_db,note\n";
-    for (const bode::Step &st : b.steps)
-        s += plain(st.hz, 3) + "," + plain(st.gain_db, 4) + "," + plain(st.gain_pm_db, 4) + "," + plain(st.angle, 4) + "," +
-             plain(st.angle_pm, 4) + "," + plain(st.snr_db, 1) + "," + (st.weak ? "weak" : "") + "\n";
+    for (const bode::Step &st : b.steps) {
+        s += full(st.hz) + ",";
+        if (st.shown())
+            s += full(st.gain_db) + "," + full(st.gain_pm_db) + "," + full(st.angle) + "," + full(st.angle_pm) + "," +
+                 full(st.snr_db) + "," + (st.weak ? "weak" : "") + "\n";
+        else
+            s += std::string(",,,,") + (st.x_lost && !st.y_silent ? full(st.snr_db) : "") + "," +
+                 (st.y_silent ? "y_silent" : "x_lost") + "\n";
+    }
     return s;
 }
 

@@ -22,6 +22,9 @@ namespace lab {
 // The card a loopback take names, or one line and status 1 or 2.
 Card card_from(const char *path, bool polish);
 
+// Whether a take that --listen cannot read is a sweep that --bode reads.
+bool holds_sweep(long rate, int channels, const Take &take);
+
 // What ends a reading's line: its tones, left : right, "; 300,0 Hz : 200,0
 // Hz"; for 1:1 the one tone and the angle as a time, "; 1000,0 Hz; Δt
 // −114,7 µs" (negative when y lags).

@@ -146,7 +146,7 @@ void parse_sweep(const char *text, Request &r) {
     const std::string low = t.substr(0, c1), high = t.substr(c1 + 1, c2 - c1 - 1);
     if (!decimal(low.c_str()) || !decimal(high.c_str())) usage_error(form);
     r.sweep_low = std::strtod(low.c_str(), nullptr), r.sweep_high = std::strtod(high.c_str(), nullptr);
-    r.sweep_steps = static_cast<int>(parse_long(say(Say::SweepSteps), t.substr(c2 + 1).c_str(), 0, 100000));
+    r.sweep_steps = static_cast<int>(parse_long(say(Say::SweepSteps), t.substr(c2 + 1).c_str(), bode::kFewestSteps, bode::kMostSteps));
     r.sweep = true;
 }
 
@@ -424,12 +424,12 @@ void lab_request(Request &r, const Given &g) {
     if (r.sweep) {
         if (others || r.bode || r.loopback || (r.given & ~kSeconds))
             usage_error(say(Say::SweepGoes));
-        const std::string bounds = bode::sweep_bounds_error(
-            bode::Sweep{r.sweep_low, r.sweep_high, r.sweep_steps, r.seconds, bode::kSweepRate}, r.lang_pl);
-        if (!bounds.empty()) usage_error(bounds);
         if (r.has(kSeconds) && r.seconds < bode::kLeastStep)
             usage_error(say(Say::SweepStep));
         if (!r.has(kSeconds)) r.seconds = 0.5;
+        const std::string bounds = bode::sweep_bounds_error(
+            bode::Sweep{r.sweep_low, r.sweep_high, r.sweep_steps, r.seconds, bode::kSweepRate}, r.lang_pl);
+        if (!bounds.empty()) usage_error(bounds);
         const char *base = r.out_path ? std::strrchr(r.out_path, '/') : nullptr;
         const bool plain = r.out_path && !r.format_name && !std::strchr(base ? base + 1 : r.out_path, '.');
         r.lab = !named || plain ? Lab::Wav : asked;

@@ -327,6 +327,9 @@ void write_frame(const Request &r, const Format &f, const Codes &c, Output &out,
     if (std::fwrite(png.data(), 1, png.size(), file) != png.size()) out.fail(errno);
 }
 
+// A reading's phase known no better than this may be a sweep's steps read as one figure.
+constexpr double kDoubtfulDegrees = 10;
+
 // The state read from a sound, or one line and status 1, in the reading's
 // language; with a loopback, the card's skew taken out of it; as CSV, written.
 State listened(const Request &r) {
@@ -344,6 +347,10 @@ State listened(const Request &r) {
         sound.rate(), sound.channels(), [&](const Block &block) { return sound.play(block, &why); }, false,
         r.loopback ? &card : nullptr);
     if (reading.why == NoReading::Unread) fail(why);
+    // A sweep given to --listen reads as no figure, or as one with a wide phase: said so.
+    const Take again = [&](const Block &block) { return sound.play(block, &why); };
+    const bool doubtful = reading.why == NoReading::NotTogether || (reading.ok() && reading.phase_within > kDoubtfulDegrees);
+    if (doubtful && lab::holds_sweep(sound.rate(), sound.channels(), again)) fail(say(Say::ListenSweep));
     if (!reading.ok()) fail(no_reading_text(reading, polish));
     if (r.lab == snapshot::Lab::Csv) lab::write_reading_csv(r, reading);
     g_reading = reading_text(reading, polish) + lab::tones_text(reading, polish);

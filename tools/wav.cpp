@@ -137,36 +137,57 @@ std::string bad_sample(const float *s, std::size_t n, long long first_frame, int
     return "";
 }
 
+// The most of a pipe that is copied: over an hour of 16-bit stereo at 96 kHz.
+constexpr long long kMostCopied = 2LL << 30;
+// A copy's first bytes are checked for a sound file's header once it holds this many.
+constexpr long long kHeaderBytes = 1 << 16;
+
+bool sound_header(int fd) {
+    SF_INFO info{};
+    SNDFILE *f = sndfile().sf_open_fd(fd, SFM_READ, &info, SF_FALSE);
+    if (f) sndfile().sf_close(f);
+    return f != nullptr;
+}
+
 // What from holds, copied to a temporary file with no name, at its start;
-// -1 with errno on failure.
-int copied(int from) {
+// -1 with why on failure. Bytes that do not open as sound, or more than
+// kMostCopied of them, end the copy (and the file) at once.
+int copied(int from, bool polish, std::string *why) {
     const char *dir = std::getenv("TMPDIR");
     std::string name = std::string(dir && *dir ? dir : "/tmp") + "/lissajous-listen-XXXXXX";
     const int fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) return -1;
+    auto failed = [&](const std::string &reason) {
+        *why = reason;
+        if (fd >= 0) close(fd);
+        return -1;
+    };
+    auto system = [&](int err) { return failed(snapshot::say_in(polish, snapshot::Say::CannotCopy, {open_error(err, polish)})); };
+    if (fd < 0) return system(errno);
     unlink(name.c_str());
     std::vector<char> buffer(1 << 16);
+    long long written = 0;
+    bool checked = false;
+    // The header checked where it is: pwrite, so that its reads move no offset of the copy's.
+    auto check = [&]() {
+        checked = true;
+        return sound_header(fd);
+    };
     for (;;) {
         const ssize_t got = read(from, buffer.data(), buffer.size());
         if (got == 0) break;
         if (got < 0) {
             if (errno == EINTR) continue;
-            const int err = errno;
-            close(fd);
-            errno = err;
-            return -1;
+            return system(errno);
         }
+        if (written + got > kMostCopied) return failed(snapshot::say_in(polish, snapshot::Say::InputTooLong, {"2 GiB"}));
         for (ssize_t at = 0; at < got;) {
-            const ssize_t put = write(fd, buffer.data() + at, static_cast<std::size_t>(got - at));
+            const ssize_t put = pwrite(fd, buffer.data() + at, static_cast<std::size_t>(got - at), written);
             if (put < 0 && errno == EINTR) continue;
-            if (put <= 0) {
-                const int err = put < 0 ? errno : EIO;
-                close(fd);
-                errno = err;
-                return -1;
-            }
-            at += put;
+            if (put <= 0) return system(put < 0 ? errno : EIO);
+            at += put, written += put;
         }
+        if (!checked && written >= kHeaderBytes && !check())
+            return failed(snapshot::say_in(polish, snapshot::Say::NotSoundFile, {sndfile().sf_strerror(nullptr)}));
     }
     return fd;
 }
@@ -185,11 +206,8 @@ bool SoundFile::descriptor(const char *path, bool polish, std::string *why) {
         if (fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode) && at >= 0) {
             fd_ = STDIN_FILENO, start_ = at;
         } else {
-            fd_ = copied(STDIN_FILENO), own_ = true;
-            if (fd_ < 0) {
-                *why = snapshot::say_in(polish, snapshot::Say::CannotCopy, {open_error(errno, polish)});
-                return false;
-            }
+            fd_ = copied(STDIN_FILENO, polish, why), own_ = true;
+            if (fd_ < 0) return false;
         }
     } else {
         fd_ = ::open(path, O_RDONLY | O_CLOEXEC), own_ = true;
@@ -204,13 +222,9 @@ bool SoundFile::descriptor(const char *path, bool polish, std::string *why) {
         // A named pipe (as <(...) gives) or a device cannot seek: copied, as stdin is.
         if (!S_ISREG(st.st_mode)) {
             const int in = fd_;
-            fd_ = copied(in);
-            const int err = errno;
+            fd_ = copied(in, polish, why);
             close(in);
-            if (fd_ < 0) {
-                *why = snapshot::say_in(polish, snapshot::Say::CannotCopy, {open_error(err, polish)});
-                return false;
-            }
+            if (fd_ < 0) return false;
         }
     }
     return true;
