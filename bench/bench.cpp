@@ -159,7 +159,7 @@ double file_size(const std::string &path) {
 // A whole run's peak memory, MB.
 double peak_mb(const std::string &bin_dir, std::vector<std::string> argv, const std::string &in = "/dev/null") {
     argv.insert(argv.begin(), bin_dir + "/lissajous-snapshot");
-    Child c(argv, this_env(), in);
+    Child c(argv, this_env(), in, Child::Peak::Measured);
     c.wait(milliseconds(600000));
     return c.peak_kb() / 1024.0;
 }
@@ -266,6 +266,26 @@ double pictures(const std::string &bin_dir, const std::string &scratch, std::ost
     return median(sweep);
 }
 
+// The peak memory of --bode on two steps of 4 minutes each at 96 kHz (1000
+// and 2000 Hz, made by ffmpeg), beside --listen's of the same take's first
+// minute and --bode's of two steps of a second.
+void long_steps_memory(const std::string &bin_dir, const std::string &scratch, std::ostream &t) {
+    const std::string steps = scratch + ".steps.flac", short_steps = scratch + ".short.flac", minute = scratch + ".minute.flac";
+    auto make = [](const std::string &seconds, const std::string &out) {
+        run_ms({"/usr/bin/ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=f=1000:r=96000:d=" + seconds, "-f", "lavfi", "-i",
+                "sine=f=2000:r=96000:d=" + seconds, "-filter_complex", "[0][1]concat=n=2:v=0:a=1,pan=stereo|c0=c0|c1=0.5*c0", out});
+    };
+    make("240", steps);
+    make("1", short_steps);
+    run_ms({"/usr/bin/ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=f=1000:r=96000:d=60", "-af", "pan=stereo|c0=c0|c1=0.5*c0",
+            minute});
+    const double long_mb = peak_mb(bin_dir, {"--bode", steps}), short_mb = peak_mb(bin_dir, {"--bode", short_steps});
+    const double listen_mb = peak_mb(bin_dir, {"--listen", minute});
+    for (const std::string &f : {steps, short_steps, minute}) std::remove(f.c_str());
+    row(t, "| `--bode` of two steps of 4 minutes at 96 kHz, peak memory | %.1f MB | two steps of 1 s: %.1f MB; `--listen` of a minute at 96 kHz: %.1f MB | %+.1f MB | < 100 MB |\n",
+        long_mb, short_mb, listen_mb, long_mb - short_mb);
+}
+
 // 3. Sound: 10 s of 3, 2 against sox's two sines, the sweep as WAV, the
 // WAV writer's memory, and --listen (before the videos and windows make
 // this process, which a child's peak counts from its fork, larger).
@@ -327,6 +347,7 @@ void sounds(const std::string &bin_dir, const std::string &scratch, double sweep
     std::remove(one.c_str());
     row(t, "| `--bode` of the 21-step sweep (10.5 s), whole process | %.1f ms, %.1f MB | `--listen` of 10.5 s of 1:1: %.1f ms | %.2f | ≤ 1.5 |\n",
         median(bode_ms), bode_mb, median(one_ms), median(bode_ms) / median(one_ms));
+    long_steps_memory(bin_dir, wav, t);
 }
 
 // 4. Video: the sweep as MP4 against the ffmpeg command making the same MP4

@@ -16,7 +16,7 @@ namespace {
 constexpr double kCycles = 8;     // a frame holds this many periods of the tone
 constexpr int kFewestFrames = 7;  // and a step at least this many frames
 constexpr int kMostFrames = 4096;  // a long step's frames are made longer rather than more
-constexpr int kChunk = 256;       // the right channel's sums at the tone, kept this many samples at a time
+constexpr std::size_t kMostChunks = 8192;  // the channels' sums at the tone, chunk by chunk: at most this many
 constexpr double kMostSnr = 120;
 constexpr double kOwnTone = 3;  // a right channel this far (dB) over the rest at the left's tone holds no other
 constexpr double kBlockSeconds = 0.05;
@@ -53,7 +53,15 @@ void StepMeasure::add(const float *frames, std::size_t count, std::size_t width)
         const double x = frames[i * width], y = frames[i * width + 1];
         sum_[0] += x, sum_[1] += y, squares_[0] += x * x, squares_[1] += y * y;
         chunk_[0] += x * phasor_, chunk_[1] += y * phasor_;
-        if ((at_ + 1) % kChunk == 0) chunks_.push_back({chunk_[0], chunk_[1]}), chunk_[0] = chunk_[1] = 0;
+        if (++in_chunk_ == chunk_length_) {
+            chunks_.push_back({chunk_[0], chunk_[1]}), chunk_[0] = chunk_[1] = 0, in_chunk_ = 0;
+            if (chunks_.size() == kMostChunks) {  // pairs merged: their sums add
+                for (std::size_t m = 0; m < kMostChunks / 2; ++m)
+                    chunks_[m] = {chunks_[2 * m][0] + chunks_[2 * m + 1][0], chunks_[2 * m][1] + chunks_[2 * m + 1][1]};
+                chunks_.resize(kMostChunks / 2);
+                chunk_length_ *= 2;
+            }
+        }
         if (at_ >= middle_from_ && middle_.size() < middle_size_) middle_.push_back(y);
         const double w1 = window[in_hop_], w0 = hops_ > 0 ? window[in_hop_ + hop_] : 0;
         new_.x += w1 * x * phasor_, new_.y += w1 * y * phasor_, new_.w += w1 * phasor_;
@@ -119,8 +127,8 @@ double StepMeasure::tone_to_rest(int c, double omega) const {
     const double d = omega - omega_;
     std::complex<double> at = 0;
     for (std::size_t m = 0; m < chunks_.size(); ++m)
-        at += chunks_[m][c] * std::polar(1.0, -d * (static_cast<double>(m) * kChunk + (kChunk - 1) / 2.0));
-    const long long rest = at_ % kChunk;
+        at += chunks_[m][c] * std::polar(1.0, -d * (static_cast<double>(m * chunk_length_) + static_cast<double>(chunk_length_ - 1) / 2));
+    const long long rest = in_chunk_;
     if (rest) at += chunk_[c] * std::polar(1.0, -d * (static_cast<double>(at_ - rest) + static_cast<double>(rest - 1) / 2));
     const std::complex<double> g1 = geometric(omega, at_), g2 = geometric(2 * omega, at_);
     const double n = static_cast<double>(at_);

@@ -10,7 +10,8 @@
 // frames, and what the fit leaves gives its spread. The right channel's
 // tone against the rest of it is a sine and a constant fitted by least
 // squares to all of its samples at the refined frequency, from sums kept in
-// short chunks. Pure: no I/O.
+// short chunks (at most 8192 of them: longer ones for a longer stretch).
+// Pure: no I/O.
 #ifndef STEP_MEASURE_H
 #define STEP_MEASURE_H
 
@@ -59,6 +60,7 @@ private:
     std::vector<Sums> frames_;
     double sum_[2] = {0, 0}, squares_[2] = {0, 0};  // each channel's samples, and their squares
     std::complex<double> chunk_[2];
+    long long chunk_length_ = 256, in_chunk_ = 0;  // samples a chunk (doubled as they pass kMostChunks), and in this one
     std::vector<std::array<std::complex<double>, 2>> chunks_;  // both channels at omega, chunk by chunk
     long long middle_from_;
     std::size_t middle_size_;

@@ -23,8 +23,17 @@
 
 extern char **environ;
 
-Child::Child(const std::vector<std::string> &argv, const std::vector<std::string> &env,
-             const std::string &stdin_path) {
+Child::Child(const std::vector<std::string> &command, const std::vector<std::string> &env,
+             const std::string &stdin_path, Peak peak) {
+    std::vector<std::string> argv = command;
+    if (peak == Peak::Measured) {
+        char name[] = "/tmp/child-peak-XXXXXX";
+        const int fd = mkstemp(name);
+        if (fd < 0) std::abort();
+        close(fd);
+        peak_file_ = name;
+        argv.insert(argv.begin(), {PEAK_RSS_BIN, peak_file_});
+    }
     int p[2];
     if (pipe(p)) std::abort();
     pid_ = fork();
@@ -54,6 +63,7 @@ Child::Child(const std::vector<std::string> &argv, const std::vector<std::string
 Child::~Child() {
     kill_now();
     if (out_ >= 0) close(out_);
+    if (!peak_file_.empty()) std::remove(peak_file_.c_str());
 }
 
 void Child::drain() {
@@ -74,6 +84,10 @@ int Child::wait(milliseconds deadline) {
         if (r == pid_) {
             done_ = true;
             peak_kb_ = ru.ru_maxrss;
+            if (!peak_file_.empty()) {
+                std::ifstream f(peak_file_);
+                if (!(f >> peak_kb_)) peak_kb_ = -1;
+            }
             status_ = WIFEXITED(st) ? WEXITSTATUS(st) : -2;
             if (WIFSIGNALED(st)) signal_ = WTERMSIG(st);
             break;

@@ -15,9 +15,13 @@ using std::chrono::milliseconds;
 // A child process with stdout and stderr captured.
 class Child {
 public:
+    // How peak_kb() is known: from the kernel's count for this child, which
+    // starts at this (the forking) process's own peak, or Measured by a small
+    // process between them (tests/peak_rss.cpp), the program's alone.
+    enum class Peak { Inherited, Measured };
     // stdin_path: a file for its standard input (default: /dev/null).
     Child(const std::vector<std::string> &argv, const std::vector<std::string> &env,
-          const std::string &stdin_path = "/dev/null");
+          const std::string &stdin_path = "/dev/null", Peak peak = Peak::Inherited);
     ~Child();
     pid_t pid() const { return pid_; }
     // Exit status, or -1 if still running at the deadline, -2 if killed by a signal.
@@ -34,6 +38,7 @@ private:
     int status_ = -1;
     bool done_ = false;
     long peak_kb_ = -1;
+    std::string peak_file_;  // where the measured peak is written
     int signal_ = 0;
     std::string text_;
     void drain();

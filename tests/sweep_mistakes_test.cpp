@@ -104,7 +104,7 @@ TEST(SweepMistakes, LongStepsInBoundedMemory) {
                                     "sine=f=2000:r=96000:d=" + seconds, "-filter_complex",
                                     "[0][1]concat=n=2:v=0:a=1,pan=stereo|c0=c0|c1=0.5*c0", take});
         ASSERT_EQ(made.status, 0) << made.output;
-        Child c({SNAPSHOT_BIN, "--bode", take, "--lang", "en"}, this_env());
+        Child c({SNAPSHOT_BIN, "--bode", take, "--lang", "en"}, this_env(), "/dev/null", Child::Peak::Measured);
         ASSERT_EQ(c.wait(milliseconds(240000)), 0) << c.output();
         const std::vector<std::string> rows = lines(c.output());
         ASSERT_EQ(rows.size(), 3u) << c.output();  // and the skew line: y is x at half
@@ -112,6 +112,9 @@ TEST(SweepMistakes, LongStepsInBoundedMemory) {
         peak[i] = c.peak_kb();
     }
     EXPECT_LT(peak[1] - peak[0], 16 * 1024) << "two steps of 4 minutes: " << peak[1] << " kB";
+#ifndef SANITIZED
+    EXPECT_LT(peak[1], 100 * 1024) << "two steps of 4 minutes: " << peak[1] << " kB";
+#endif
     std::printf("peak memory, two steps of 1 s and of 240 s at 96 kHz: %ld and %ld kB\n", peak[0], peak[1]);
 }
 

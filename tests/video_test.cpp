@@ -225,7 +225,7 @@ TEST(Video, TheLargestScaleOfEachKindAndNoMore) {
             std::vector<std::string> args{SNAPSHOT_BIN, "--animate", "--from", "3,2,0", "-p", "3", "--scale",
                                           std::to_string(n), "-o", out};
             if (icon) args.push_back("--icon");
-            Child made(args, this_env());
+            Child made(args, this_env(), "/dev/null", Child::Peak::Measured);
             ASSERT_EQ(made.wait(milliseconds(240000)), 0) << shown << ": " << made.output();
 #ifndef SANITIZED
             EXPECT_LT(made.peak_kb(), 1536L * 1024) << shown << " at --scale " << n;

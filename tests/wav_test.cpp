@@ -166,7 +166,7 @@ TEST(Sound, TheHeaderFirstToAFileAPipeOrAnAppendedFile) {
             std::vector<std::string> args = {SNAPSHOT_BIN, "--animate", "-p", "2", "--delay", i ? "60000" : "1000",
                                              "--format", "wav"};
             if (!to_pipe) args.insert(args.end(), {"-o", file});  // else to the test's pipe
-            Child c(args, this_env());
+            Child c(args, this_env(), "/dev/null", Child::Peak::Measured);
             ASSERT_EQ(c.wait(milliseconds(60000)), 0) << c.output();
             peak[to_pipe][i] = c.peak_kb();
         }
