@@ -133,7 +133,7 @@ bench:
 clean:
 	rm -rf $(BUILD) $(TEST_BUILD) $(TEST_BUILD)-asan $(TEST_BUILD)-fuzz build-bench build-package build-package-win build-web dist web/node_modules
 
-# The README's pictures, drawn by the snapshot tool. pictures-files draws
+# The README's pictures, drawn by the snapshot tool, in Polish whatever the locale. pictures-files draws
 # them with a built tool (SNAPSHOT) into PICTURES, as the pictures test does.
 pictures:
 	@scripts/install-deps run ffmpeg poppler-utils
@@ -155,8 +155,8 @@ pictures-files:
 	$(SNAPSHOT) --plate -o $(PICTURES)/plate.png
 	@# A worksheet and a quiz sheet, their A4 pages as poppler draws them.
 	@tmp=$$(mktemp -d) && trap 'rm -rf "$$tmp"' EXIT && \
-	  $(SNAPSHOT) -a 3 -b 2 -p 45 --a4 --paper -o $$tmp/worksheet.pdf && \
-	  $(SNAPSHOT) --plate --quiz --a4 --paper -o $$tmp/quiz.pdf && \
+	  $(SNAPSHOT) -a 3 -b 2 -p 45 --a4 --paper --lang pl -o $$tmp/worksheet.pdf && \
+	  $(SNAPSHOT) --plate --quiz --a4 --paper --lang pl -o $$tmp/quiz.pdf && \
 	  pdftoppm -r 36 -png -singlefile $$tmp/worksheet.pdf $(PICTURES)/worksheet && \
 	  pdftoppm -r 36 -png -singlefile $$tmp/quiz.pdf $(PICTURES)/quiz && \
 	  pdftoppm -r 36 -png -singlefile -f 2 -l 2 $$tmp/quiz.pdf $(PICTURES)/quiz-key
@@ -166,4 +166,4 @@ pictures-files:
 	  $(SNAPSHOT) --sweep 100:10000:21 -o $$tmp/sweep.wav && \
 	  ffmpeg -v error -y -i $$tmp/sweep.wav -af "aresample=768000,biquad=b0=0.0040739731:b1=0.0040739731:b2=0:a0=1:a1=-0.9918520538:a2=0:c=FR,aresample=48000,$(CARD)" -c:a pcm_s16le $$tmp/take.wav && \
 	  ffmpeg -v error -y -i $$tmp/sweep.wav -af "$(CARD)" -c:a pcm_s16le $$tmp/loop.wav && \
-	  $(SNAPSHOT) --bode $$tmp/take.wav --loopback $$tmp/loop.wav -o $(PICTURES)/bode.png
+	  $(SNAPSHOT) --bode $$tmp/take.wav --loopback $$tmp/loop.wav --lang pl -o $(PICTURES)/bode.png

@@ -2,7 +2,8 @@
 // written and checked by FFmpeg, played through FFmpeg's filters, read
 // back with --bode from a file and a pipe as a table, CSV and a plot that
 // other programs open, a card's skew taken out with --loopback, --listen's
-// tones and CSV, and every refusal: one line, status 2, no file.
+// tones and CSV, and every refusal: one line, no file, status 1 for a
+// take that cannot be read or measured and 2 for a wrong command line.
 #include <gtest/gtest.h>
 
 #include <png.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -231,13 +233,14 @@ TEST(Bode, TakesThatAreRefused) {
         int status;
         const char *says;
     } cases[] = {
-        {{"--bode", tone}, 2, "za mało kroków: potrzeba co najmniej dwóch tonów po 0,3 s"},
-        {{"--bode", tone, "--lang", "en", "-o", d.path + "/x.csv"}, 2, "too few steps"},
-        {{"--bode", mono, "--lang", "en", "-o", d.path + "/x.png"}, 2, "two channels are needed: the left before the circuit"},
-        {{"--bode", fifth}, 2, "kanały nie niosą tej samej częstotliwości: lewy 100,0 Hz, prawy 1500,0 Hz"},
+        {{"--bode", tone}, 1, "za mało kroków: potrzeba co najmniej dwóch tonów po 0,3 s"},
+        {{"--bode", tone, "--lang", "en", "-o", d.path + "/x.csv"}, 1, "too few steps"},
+        {{"--bode", mono, "--lang", "en", "-o", d.path + "/x.png"}, 1, "two channels are needed: the left before the circuit"},
+        {{"--bode", fifth}, 1, "kanały nie niosą tej samej częstotliwości: lewy 100,0 Hz, prawy 1500,0 Hz"},
         {{"--bode", d.path + "/missing.wav"}, 1, "nie ma takiego pliku"},
         {{"--bode", t.sweep, "--loopback", d.path + "/missing.wav", "--lang", "en"}, 1, "No such file or directory"},
-        {{"--bode", t.sweep, "--loopback", tone, "--lang", "en"}, 2, "too few steps"},
+        {{"--bode", t.sweep, "--loopback", tone, "--lang", "en"}, 1, "too few steps"},
+        {{"--listen", tone, "--loopback", mono, "--lang", "en"}, 1, "two channels are needed"},
         {{"--bode", t.sweep, "-o", d.path + "/x.gif", "--lang", "en"}, 2, "--bode writes a table, or -o FILE.csv, .png, .svg or .pdf"},
         {{"--bode", t.sweep, "--paper"}, 2, "--paper pasuje do wykresu Bodego"},
         {{"--bode", t.sweep, "-a", "3"}, 2, "--bode czyta przemiatanie"},
@@ -253,6 +256,18 @@ TEST(Bode, TakesThatAreRefused) {
         EXPECT_NE(r.output.find(c.says), std::string::npos) << shown << ": " << r.output;
         EXPECT_EQ(d.files(), before) << shown << ": a file was left";
     }
+    // With stdin closed, - says so.
+    const Result closed = sh("exec \"$0\" --bode - --lang en <&-");
+    EXPECT_EQ(closed.status, 1);
+    EXPECT_EQ(closed.output, "lissajous-snapshot: stdin: not open\n");
+    // The Bode PDF is dated as a figure's is, and refuses a date that is none.
+    const std::string pdf = d.path + "/b.pdf";
+    const Result undated = sh("SOURCE_DATE_EPOCH=abc \"$0\" --bode \"$1\" -o \"$2\"", {t.sweep, pdf});
+    EXPECT_EQ(undated.status, 2) << undated.output;
+    EXPECT_FALSE(std::ifstream(pdf).good());
+    ASSERT_EQ(sh("SOURCE_DATE_EPOCH=1700000000 \"$0\" --bode \"$1\" -o \"$2\"", {t.sweep, pdf}).status, 0);
+    EXPECT_NE(run({"/usr/bin/pdfinfo", "-isodates", pdf}).output.find("CreationDate:    2023-11-14T22:13:20Z"), std::string::npos)
+        << run({"/usr/bin/pdfinfo", "-isodates", pdf}).output;
 }
 
 }  // namespace

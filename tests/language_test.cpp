@@ -1,7 +1,7 @@
 // language_test.cpp - the snapshot tool's language as a user gets it:
 // --lang when given, else the first of LC_ALL, LC_MESSAGES and LANG that is
-// set where it names Polish or English, else Polish; and the texts written
-// into an SVG follow it too.
+// set (Polish for pl..., English for C, POSIX, en... and any other), else
+// Polish; and the texts written into an SVG follow it too.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,8 +23,11 @@ TEST(Language, FromTheOptionOrTheLocale) {
         {{}, {}, true},
         {{"LANG=en_US.UTF-8"}, {}, false},
         {{"LANG=pl_PL.UTF-8"}, {}, true},
-        {{"LANG=de_DE.UTF-8"}, {}, true},
-        {{"LANG=C.UTF-8"}, {}, true},
+        {{"LANG=de_DE.UTF-8"}, {}, false},
+        {{"LANG=C.UTF-8"}, {}, false},
+        {{"LC_ALL=C"}, {}, false},
+        {{"LC_ALL=POSIX", "LANG=pl_PL.UTF-8"}, {}, false},
+        {{"LC_ALL=C", "LANG=en_US.UTF-8"}, {}, false},
         {{"LC_ALL=pl_PL.UTF-8", "LANG=en_US.UTF-8"}, {}, true},
         {{"LC_MESSAGES=en_GB.UTF-8", "LANG=pl_PL.UTF-8"}, {}, false},
         {{"LC_ALL=", "LC_MESSAGES=en_GB.UTF-8"}, {}, false},  // an empty one is not set
@@ -74,6 +77,18 @@ TEST(Language, TheHelpAndTheRefusals) {
                                      : "lissajous-snapshot: option -a must be from 1 to 10, not 99 (see --help)\n")
             << shown;
     }
+    // An option's value left out: the next option is no value, and --lang after it still holds.
+    for (const auto &[args, says] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"--bode", "t.wav", "--loopback", "--lang", "en"}, "option --loopback needs a value (see --help)"},
+             {{"-o", "--lang", "en"}, "option -o needs a value (see --help)"},
+             {{"--listen", "--la=pl"}, "opcja --listen wymaga warto\u015bci (zob. --help)"}}) {
+        std::vector<std::string> argv{SNAPSHOT_BIN};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const Result r = run(argv);
+        EXPECT_EQ(r.status, 2) << ::testing::PrintToString(args);
+        EXPECT_EQ(r.output, "lissajous-snapshot: " + says + "\n")
+            << ::testing::PrintToString(args);
+    }
 }
 
 // --lang goes with every output; a vector's description is in it.
@@ -85,6 +100,23 @@ TEST(Language, TheTextsInAnSvg) {
         ASSERT_EQ(r.status, 0) << r.output;
         EXPECT_NE(read_file(out).find(want), std::string::npos) << lang;
         EXPECT_NE(read_file(out).find(std::string("<desc xml:lang=\"") + lang + "\">"), std::string::npos) << lang;
+    }
+    // In English the help the window shows is quoted, marked as Polish, and
+    // an icon, which shows none, describes none; the Bode plot's too has its language.
+    const std::string en = read_file(dir.path + "/f-en.svg");
+    const std::string desc = en.substr(en.find("<desc"), en.find("</desc>") - en.find("<desc"));
+    const std::size_t quote = desc.find("<tspan xml:lang=\"pl\">Strza\u0142ki - zmiana a / b\n");
+    ASSERT_NE(quote, std::string::npos) << desc;
+    EXPECT_EQ(desc.substr(0, quote).find("Strza\u0142ki"), std::string::npos) << desc;
+    const std::string icon = dir.path + "/icon.svg";
+    ASSERT_EQ(snapshot({"-a", "3", "-b", "2", "--icon", "--lang", "en", "-o", icon}).status, 0);
+    EXPECT_EQ(read_file(icon).find("Strza\u0142ki"), std::string::npos);
+    EXPECT_EQ(read_file(icon).find("help"), std::string::npos);
+    const std::string sweep = dir.path + "/sweep.wav", bode = dir.path + "/bode.svg";
+    ASSERT_EQ(snapshot({"--sweep", "100:1000:3", "-o", sweep}).status, 0);
+    for (const char *lang : {"pl", "en"}) {
+        ASSERT_EQ(snapshot({"--bode", sweep, "--lang", lang, "-o", bode}).status, 0);
+        EXPECT_NE(read_file(bode).find(std::string("<desc xml:lang=\"") + lang + "\">"), std::string::npos) << lang;
     }
     const std::string plate = dir.path + "/plate.svg";
     ASSERT_EQ(snapshot({"--plate", "--lang", "en", "-o", plate}).status, 0);

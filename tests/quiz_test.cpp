@@ -171,6 +171,12 @@ TEST(Quiz, WhatDoesNotGoWithItIsRefused) {
         EXPECT_NE(r.output.find(c.says), std::string::npos) << shown << ": " << r.output;
     }
     EXPECT_TRUE(dir.files().empty());
+    // A key that cannot be printed leaves no sheet without it.
+    const Result full = run({"/bin/sh", "-c", "exec \"$0\" --plate --quiz --lang en -o \"$1\" > /dev/full", SNAPSHOT_BIN,
+                             dir.path + "/q.png"});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.output, "lissajous-snapshot: write error: No space left on device\n");
+    EXPECT_TRUE(dir.files().empty());
 }
 
 }  // namespace

@@ -297,6 +297,7 @@ TEST(Snapshot, RefusesToWriteToATerminal) {
         const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
         ASSERT_GE(pid, 0);
         if (pid == 0) {
+            for (const char *v : {"LANG", "LC_ALL", "LC_MESSAGES"}) unsetenv(v);  // the default language, as this_env() gives
             execl(SNAPSHOT_BIN, SNAPSHOT_BIN, mode, static_cast<char *>(nullptr));
             _exit(127);
         }
@@ -333,6 +334,7 @@ TEST(Snapshot, InputFromATerminalSaysHowItEnds) {
         const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
         ASSERT_GE(pid, 0);
         if (pid == 0) {
+            for (const char *v : {"LANG", "LC_ALL", "LC_MESSAGES"}) unsetenv(v);  // the default language, as this_env() gives
             execv(SNAPSHOT_BIN, argv.data());
             _exit(127);
         }

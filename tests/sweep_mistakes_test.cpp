@@ -35,7 +35,7 @@ bool has(const std::string &text, const std::string &part) { return text.find(pa
 TEST(SweepMistakes, DeadAndSwappedLeadsAreSaid) {
     Bench b;
     const Result dead = snapshot({"--bode", b.take("dead.wav", "pan=stereo|c0=c0|c1=0*c1", 0)});
-    EXPECT_EQ(dead.status, 2);
+    EXPECT_EQ(dead.status, 1);
     EXPECT_EQ(lines(dead.output).size(), 1u) << dead.output;
     EXPECT_TRUE(has(dead.output, "prawy kanał milczy")) << dead.output;
     // The notch on the left: every step kept, x lost at 1 kHz and said so, and the note.
@@ -56,7 +56,7 @@ TEST(SweepMistakes, DeadAndSwappedLeadsAreSaid) {
 TEST(SweepMistakes, AQuietTakeAndASweepGivenToListen) {
     Bench b;
     const Result quiet = snapshot({"--bode", b.take("quiet.wav", "volume=-60dB"), "--lang", "en"});
-    EXPECT_EQ(quiet.status, 2);
+    EXPECT_EQ(quiet.status, 1);
     // The take is a tone at -69 dBFS in noise at about -65: its loudest block between them and -60.
     const std::string said = "the left channel is too quiet to find them (at its loudest \u2212";
     const std::size_t at = quiet.output.find(said);

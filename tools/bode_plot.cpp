@@ -8,6 +8,7 @@
 
 #include "cairo_calls.h"
 #include "vector.h"
+#include "vector_parts.h"
 #include "pi.h"
 #include "words.h"
 
@@ -159,6 +160,7 @@ Plot bode_plot(const bode::Bode &b, bool polish, bool paper) {
     p.w = kW, p.h = kH, p.ground = c.ground;
     p.title = snapshot::say_in(polish, snapshot::Say::BodeTitle);
     p.description = snapshot::say_in(polish, snapshot::Say::BodeDescription);
+    p.lang = polish ? "pl" : "en";
     std::vector<const bode::Step *> steps;
     for (const bode::Step &s : b.steps) steps.push_back(&s);
     std::stable_sort(steps.begin(), steps.end(), [](const bode::Step *x, const bode::Step *y) { return x->hz < y->hz; });
@@ -209,7 +211,7 @@ using vector::xml;
 bool write_svg(std::FILE *out, const Plot &p) {
     std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
                     num(p.w) + "\" height=\"" + num(p.h) + "\" viewBox=\"0 0 " + num(p.w) + " " + num(p.h) + "\">\n<title>" +
-                    xml(p.title) + "</title>\n<desc>" + xml(p.description) + "</desc>\n<rect width=\"" + num(p.w) +
+                    xml(p.title) + "</title>\n<desc xml:lang=\"" + p.lang + "\">" + xml(p.description) + "</desc>\n<rect width=\"" + num(p.w) +
                     "\" height=\"" + num(p.h) + "\" fill=\"" + hex(p.ground) + "\"/>\n";
     for (const Line &l : p.lines) {
         std::string d;
@@ -268,17 +270,14 @@ bool available(std::string *why) {
     return cairo().found;
 }
 
-bool write_bode(std::FILE *out, Kind kind, const bode::Bode &b, bool polish, bool paper) {
+bool write_bode(std::FILE *out, Kind kind, const bode::Bode &b, bool polish, bool paper, long long source_date) {
     const Plot p = bode_plot(b, polish, paper);
     if (kind == Kind::Svg) return write_svg(out, p);
     const Cairo &c = cairo();
     errno = 0;
     cairo_surface_t *surface;
     if (kind == Kind::Pdf) {
-        surface = c.cairo_pdf_surface_create_for_stream(cairo_to_file, out, p.w, p.h);
-        c.cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, p.title.c_str());
-        c.cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_SUBJECT, p.description.c_str());
-        c.cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, "");  // the same bytes every run
+        surface = vector::pdf_surface(out, p.w, p.h, p.title, p.description, source_date);
     } else {
         surface = c.cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(p.w), static_cast<int>(p.h));
     }

@@ -40,6 +40,7 @@ struct Plot {
     std::vector<Line> lines;
     std::vector<Text> texts;
     std::string title, description;
+    std::string lang;  // theirs: pl or en
 };
 
 // The plot of a reading, in Polish or English, on the program's black or,
@@ -50,7 +51,7 @@ Plot bode_plot(const bode::Bode &b, bool polish, bool paper);
 bool available(std::string *why);
 
 // False if a write failed (errno tells why) or cairo did.
-bool write_bode(std::FILE *out, Kind kind, const bode::Bode &b, bool polish, bool paper);
+bool write_bode(std::FILE *out, Kind kind, const bode::Bode &b, bool polish, bool paper, long long source_date);
 bool write_svg(std::FILE *out, const Plot &p);
 
 }  // namespace plot

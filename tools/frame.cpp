@@ -55,7 +55,7 @@ vector::Figure figure_of_frame(bool icon, bool paper, bool polish) {
     setcolor(kCurveColour);
     opis();
     bgi::headless::set_trace(nullptr);
-    f.help = g_help;
+    if (!icon) f.help = g_help;  // an icon shows no help lines
     vector::add_pixels(f, bgi::headless::picture(), kAxesColour);
     const State s = current_state();
     f.title = "a = " + std::to_string(s.a) + ", b = " + std::to_string(s.b) + ", fi_st = " + std::to_string(s.fi_st);

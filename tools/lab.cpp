@@ -56,8 +56,8 @@ void need_sound_library() {
     std::exit(1);
 }
 
-// A take's sweep read, or one line: status 1 where the file cannot be
-// read, 2 where it holds no sweep.
+// A take's sweep read, or one line and status 1: the file cannot be read,
+// or it holds no sweep to measure.
 bode::Bode read_take(const char *path, bool polish) {
     need_sound_library();
     wav::SoundFile sound;
@@ -65,7 +65,7 @@ bode::Bode read_take(const char *path, bool polish) {
     if (!sound.open(path, polish, &why)) fail(path, why, 1);
     const bode::Bode b = bode::read(sound.rate(), sound.channels(), [&](const Block &block) { return sound.play(block, &why); });
     if (b.why == bode::NoBode::Unread) fail(path, why, 1);
-    if (!b.ok()) fail(path, bode::no_bode_text(b, polish), 2);
+    if (!b.ok()) fail(path, bode::no_bode_text(b, polish), 1);
     const bode::Leads leads = bode::leads_of(b);
     if (leads != bode::Leads::Fine)
         std::fprintf(stderr, "lissajous-snapshot: %s: %s\n", std::strcmp(path, "-") ? path : say(Say::Stdin).c_str(),
@@ -113,13 +113,13 @@ void play_sweep(const snapshot::Request &r) {
     std::exit(0);
 }
 
-void read_sweep(const snapshot::Request &r) {
+void read_sweep(const snapshot::Request &r, long long source_date) {
     const bool polish = r.lang_pl;
     bode::Bode b = read_take(r.bode, polish);
     if (r.loopback) {
         const bode::Bode loop = read_take(r.loopback, polish);
         b = bode::corrected(b, loop);
-        if (!b.ok()) fail(r.bode, bode::no_bode_text(b, polish), 2);
+        if (!b.ok()) fail(r.bode, bode::no_bode_text(b, polish), 1);
     }
     if (r.lab == Lab::Table) {
         std::fputs(bode_table(b, polish).c_str(), stdout);
@@ -133,7 +133,7 @@ void read_sweep(const snapshot::Request &r) {
     written(r, [&](std::FILE *file) {
         if (r.lab == Lab::Csv) return put(file, bode_csv(b));
         const plot::Kind kind = r.lab == Lab::Png ? plot::Kind::Png : r.lab == Lab::Svg ? plot::Kind::Svg : plot::Kind::Pdf;
-        return plot::write_bode(file, kind, b, polish, r.has(snapshot::kPaper));
+        return plot::write_bode(file, kind, b, polish, r.has(snapshot::kPaper), source_date);
     });
     std::exit(0);
 }

@@ -16,10 +16,12 @@ namespace lab {
 // The sweep, written as a WAV or FLAC; then status 0, or one line and 1.
 [[noreturn]] void play_sweep(const snapshot::Request &r);
 
-// The reading of a sweep as a table, CSV or a plot; refusals status 2.
-[[noreturn]] void read_sweep(const snapshot::Request &r);
+// The reading of a sweep as a table, CSV or a plot (a PDF dated
+// source_date, or undated where it is -1); a take that cannot be read or
+// measured, one line and status 1.
+[[noreturn]] void read_sweep(const snapshot::Request &r, long long source_date);
 
-// The card a loopback take names, or one line and status 1 or 2.
+// The card a loopback take names, or one line and status 1.
 Card card_from(const char *path, bool polish);
 
 // Whether a take that --listen cannot read is a sweep that --bode reads.

@@ -297,12 +297,12 @@ Lab lab_asked(const Request &r, bool *named) {
 namespace {
 
 // The language without --lang: the first of LC_ALL, LC_MESSAGES and LANG
-// that is set, where it names Polish (pl...) or English (en...); otherwise,
-// and for any other, Polish.
+// that is set: Polish for pl..., English for any other (C and POSIX, what
+// scripts set for plain output, among them); Polish where none is set.
 bool locale_polish() {
     for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char *v = std::getenv(name);
-        if (v && *v) return std::strncmp(v, "en", 2) != 0;
+        if (v && *v) return std::strncmp(v, "pl", 2) == 0;
     }
     return true;
 }
@@ -334,14 +334,31 @@ const option kOptions[] = {
 };
 const char kShort[] = ":a:b:p:o:h";
 
+// Whether the value getopt just gave an option is the next argument and
+// names an option ("--bode take.wav --loopback --lang en"): that option's
+// value was left out.
+bool value_is_option(int argc, char **argv) {
+    if (!optarg || optind < 1 || optind > argc || optarg != argv[optind - 1] || std::strncmp(optarg, "--", 2) || !optarg[2]) return false;
+    const char *name = optarg + 2;
+    const std::size_t length = std::strcspn(name, "=");
+    for (const option *o = kOptions; o->name; ++o)
+        if (!std::strncmp(o->name, name, length)) return true;
+    return false;
+}
+
 // The language of the run, before any option is read, so that a message
 // about an option that comes before --lang is in it too.
 bool language_of(int argc, char **argv) {
     bool pl = locale_polish();
     opterr = 0;
     int opt;
-    while ((opt = getopt_long(argc, argv, kShort, kOptions, nullptr)) != -1)
+    while ((opt = getopt_long(argc, argv, kShort, kOptions, nullptr)) != -1) {
+        if (value_is_option(argc, argv)) {
+            --optind;  // read it as the option it is
+            continue;
+        }
         if (opt == oLang && (!std::strcmp(optarg, "pl") || !std::strcmp(optarg, "en"))) pl = !std::strcmp(optarg, "pl");
+    }
     optind = 0;  // the next scan starts afresh
     return pl;
 }
@@ -354,6 +371,7 @@ Given read_options(int argc, char **argv, Request &r) {
     int opt;
     while ((opt = getopt_long(argc, argv, kShort, kOptions, nullptr)) != -1) {
         const char *name = optind > 0 && optind <= argc ? argv[optind - 1] : "?";
+        if (value_is_option(argc, argv)) usage_error(say(Say::NeedsValue, {argv[optind - 2]}));
         switch (opt) {
             case 'a': r.a = static_cast<int>(parse_long("-a", optarg, kLowest.a, kHighest.a)), g.params = true; break;
             case 'b': r.b = static_cast<int>(parse_long("-b", optarg, kLowest.b, kHighest.b)), g.params = true; break;

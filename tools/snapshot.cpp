@@ -361,8 +361,9 @@ State listened(const Request &r) {
 void announce_terminal_input(const Request &r) {
     if (r.keys && isatty(STDIN_FILENO))
         std::fprintf(stderr, "lissajous-snapshot: %s\n", say(Say::TerminalCodes).c_str());
-    const char *sound = r.listen ? r.listen : r.bode;
-    if (sound && !std::strcmp(sound, "-") && isatty(STDIN_FILENO))
+    bool sound_from_stdin = false;
+    for (const char *sound : {r.listen, r.bode, r.loopback}) sound_from_stdin = sound_from_stdin || (sound && !std::strcmp(sound, "-"));
+    if (sound_from_stdin && isatty(STDIN_FILENO))
         std::fprintf(stderr, "lissajous-snapshot: %s\n", say(Say::TerminalSound).c_str());
 }
 
@@ -431,11 +432,21 @@ void write_output(const Request &r, const Format &format) {
         write_animation(r, codes, out);
     else
         write_frame(r, format, codes, out, date);
+    // A sheet's key goes out first: where it cannot, the sheet is not left without it.
+    if (!key.empty()) {  // (a quiz to stdout is refused: its key goes there)
+        std::string text;
+        for (const std::string &line : key) text += line + "\n";
+        errno = 0;
+        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+            const int why = errno ? errno : EIO;
+            std::fprintf(stderr, "lissajous-snapshot: %s\n", say(Say::WriteError, {std::strerror(why)}).c_str());
+            out.discard();
+            std::exit(1);
+        }
+    }
     int err = 0;
     if (!out.close(&err)) out.fail(err);
-    if (key.empty()) return;
-    for (const std::string &line : key) std::printf("%s\n", line.c_str());
-    snapshot::exit_printed();
+    if (!key.empty()) snapshot::exit_printed();
 }
 
 }  // namespace
@@ -446,7 +457,7 @@ int main(int argc, char **argv) {
     Request r = snapshot::read_request(argc, argv, &format);
     announce_terminal_input(r);
     if (r.sweep) lab::play_sweep(r);
-    if (r.bode) lab::read_sweep(r);
+    if (r.bode) lab::read_sweep(r, r.lab == snapshot::Lab::Pdf ? frame::source_date() : -1);
     if (r.listen) read_state(r, format);
     if (r.describe) print_description(r);
     check_before_writing(r, *format);

@@ -5,6 +5,7 @@
 #include "cairo_calls.h"
 #include "quiz.h"
 #include "vector_parts.h"
+#include "words.h"
 
 #include <cerrno>
 #include <cmath>
@@ -156,14 +157,15 @@ std::string svg_body(const Figure &f, bool alone) {
 
 namespace {
 
-std::string svg_head(int x, int y, int w, int h, const std::string &title, const std::string &desc, unsigned ground,
+// desc_markup: the description as XML, its text escaped.
+std::string svg_head(int x, int y, int w, int h, const std::string &title, const std::string &desc_markup, unsigned ground,
                      const std::string &lang) {
     std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     s += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(w) + "\" height=\"" + std::to_string(h) +
          "\" viewBox=\"" + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " + std::to_string(h) +
          "\">\n";
     s += "<title>" + xml(title) + "</title>\n";
-    s += "<desc xml:lang=\"" + lang + "\">" + xml(desc) + "</desc>\n";
+    s += "<desc xml:lang=\"" + lang + "\">" + desc_markup + "</desc>\n";
     s += "<rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"" + std::to_string(w) + "\" height=\"" +
          std::to_string(h) + "\" fill=\"" + hex(ground) + "\"/>\n";
     return s;
@@ -175,11 +177,28 @@ int baseline(const Label &l) { return l.y + l.size * 7 / 8; }
 
 }  // namespace
 
+namespace {
+
+// A figure's description: in Polish its help lines, then the shape; in
+// another language the shape, then the help quoted, marked as the Polish it
+// is (in SVG by its own xml:lang, in a PDF's subject in quotation marks).
+std::string described(const Figure &f, bool svg) {
+    const bool polish = f.lang == "pl";
+    std::vector<std::string> parts = polish ? f.help : std::vector<std::string>{};
+    if (!f.description.empty()) parts.push_back(f.description);
+    std::string s = svg ? xml(joined(parts, "\n")) : joined(parts, "; ");
+    if (polish || f.help.empty()) return s;
+    const std::string help = joined(f.help, svg ? "\n" : "; ");
+    s += (s.empty() ? "" : svg ? "\n" : " ") + snapshot::say_in(polish, snapshot::Say::HelpQuoted) +
+         (svg ? "<tspan xml:lang=\"pl\">" + xml(help) + "</tspan>" : "\u201e" + help + "\u201d");
+    return s;
+}
+
+}  // namespace
+
 bool write_svg(std::FILE *out, const Figure &f) {
     const bgi::Rect a = f.area;
-    std::vector<std::string> desc = f.help;
-    if (!f.description.empty()) desc.push_back(f.description);
-    return put(out, svg_head(a.x, a.y, a.w, a.h, f.title, joined(desc, "\n"), rgb(f, 0), f.lang) + svg_body(f, true) + "</svg>\n");
+    return put(out, svg_head(a.x, a.y, a.w, a.h, f.title, described(f, true), rgb(f, 0), f.lang) + svg_body(f, true) + "</svg>\n");
 }
 
 std::string svg_sheet_body(const Sheet &sheet) {
@@ -201,7 +220,7 @@ std::string svg_sheet_body(const Sheet &sheet) {
 bool write_svg(std::FILE *out, const Sheet &sheet) {
     Figure ground;
     ground.paper = sheet.paper;
-    return put(out, svg_head(0, 0, sheet.w, sheet.h, sheet.title, sheet.description, rgb(ground, 0), sheet.lang) +
+    return put(out, svg_head(0, 0, sheet.w, sheet.h, sheet.title, xml(sheet.description), rgb(ground, 0), sheet.lang) +
                         svg_sheet_body(sheet) + "</svg>\n");
 }
 
@@ -276,9 +295,7 @@ bool write_pdf(std::FILE *out, const Figure &f, long long source_date) {
     if (!c.found) return false;
     const bgi::Rect a = f.area;
     errno = 0;
-    std::vector<std::string> subject = f.help;
-    if (!f.description.empty()) subject.push_back(f.description);
-    cairo_surface_t *surface = pdf_surface(out, a.w, a.h, f.title, joined(subject, "; "), source_date);
+    cairo_surface_t *surface = pdf_surface(out, a.w, a.h, f.title, described(f, false), source_date);
     cairo_t *cr = c.cairo_create(surface);
     c.cairo_translate(cr, -a.x, -a.y);
     cairo_rgb(cr, rgb(f, 0));

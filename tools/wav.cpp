@@ -201,6 +201,11 @@ SoundFile::~SoundFile() {
 bool SoundFile::descriptor(const char *path, bool polish, std::string *why) {
     struct stat st {};
     if (!std::strcmp(path, "-")) {
+        // A closed stdin is said so (a file opened later would take its number).
+        if (fcntl(STDIN_FILENO, F_GETFD) < 0) {
+            *why = snapshot::say_in(polish, snapshot::Say::StdinClosed);
+            return false;
+        }
         // A file given as stdin is read where it stands; a pipe is copied.
         const off_t at = lseek(STDIN_FILENO, 0, SEEK_CUR);
         if (fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode) && at >= 0) {

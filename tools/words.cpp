@@ -69,10 +69,11 @@ dźwięk stereo: lewy kanał to x, prawy y. Każde wywołanie przyjmuje --lang.
       --describe       wypisuje kształt stanu słowami (rodzaj krzywej, jak
                        dotyka ramki i przecina samą siebie, interwał)
       --lang=JĘZYK     pl lub en: język wszystkiego, co narzędzie wypisuje,
-                       i tekstów w jego plikach (domyślnie język ustawień
-                       regionalnych, LC_ALL, LC_MESSAGES lub LANG, gdy to
-                       polski lub angielski; inaczej polski); panel i linie
-                       pomocy samej klatki zostają programu, po polsku
+                       i tekstów w jego plikach (domyślnie pierwsza
+                       ustawiona z LC_ALL, LC_MESSAGES i LANG: polski dla
+                       pl..., angielski dla innych, też C i POSIX; bez nich
+                       polski); panel i linie pomocy samej klatki zostają
+                       programu, po polsku
       --listen=DŹWIĘK  odczytuje a, b i fazę z dźwięku stereo (lewy kanał x,
                        prawy y; każdy plik, który otwiera libsndfile, - to
                        standardowe wejście): wypisuje je z interwałem
@@ -158,10 +159,11 @@ and right y. Every run takes --lang.
                        how it touches its frame and crosses itself, the
                        interval)
       --lang=LANG      pl or en: the language of everything the tool prints
-                       and of the texts in its outputs (default: the
-                       locale's, LC_ALL, LC_MESSAGES or LANG, where it is
-                       Polish or English; otherwise Polish); the frame's own
-                       panel and help lines stay the viewer's, in Polish
+                       and of the texts in its outputs (default: the first
+                       of LC_ALL, LC_MESSAGES and LANG that is set: Polish
+                       for pl..., English for any other, C and POSIX too;
+                       Polish without them); the frame's own panel and help
+                       lines stay the viewer's, in Polish
       --listen=SOUND   read a, b and the phase from a stereo sound (left x,
                        right y; any file libsndfile opens, - for stdin):
                        print them, with the interval and any detune, or
@@ -296,6 +298,7 @@ and right y. Every run takes --lang.
     {Say::NotFinite, "próbka, która nie jest liczbą skończoną, w klatce {1}", "a sample that is not a finite number, in frame {1}"},
     {Say::OutOfRange, "próbka {1} poza zakresem ±1000, w klatce {2}", "a sample of {1}, beyond ±1000, in frame {2}"},
     {Say::CannotCopy, "nie da się skopiować wejścia do pliku tymczasowego: {1}", "cannot copy the input to a temporary file: {1}"},
+    {Say::StdinClosed, "nie jest otwarte", "not open"},
     {Say::InputTooLong, "wejście jest dłuższe niż {1}: podaj plik albo nagranie o ustalonej długości (arecord -d SEKUNDY)",
      "the input is longer than {1}: give a file, or a take of a set length (arecord -d SECONDS)"},
     {Say::NotSoundFile, "to nie jest plik dźwiękowy, który da się odczytać ({1})", "not a sound file that can be read ({1})"},
@@ -343,6 +346,7 @@ and right y. Every run takes --lang.
      "note: the leads may be swapped: y is louder than x by over 20 dB at most steps"},
     {Say::LeadsXLost, "uwaga: przewody mogą być zamienione: x ginie w szumie tam, gdzie y nie",
      "note: the leads may be swapped: x is lost in noise where y is not"},
+    {Say::HelpQuoted, "pomoc okna: ", "The window's help, in Polish: "},
     {Say::ListenSweep, "to przemiatanie: odczytuje je --bode", "this take is a sweep: --bode reads it"},
     {Say::CardSkew, "prawy kanał względem lewego: opóźnienie {1} µs ({2} próbki), y/x {3} dB",
      "the right channel against the left: delay {1} µs ({2} samples), y/x {3} dB"},
