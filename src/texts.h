@@ -41,6 +41,17 @@ enum class Text {
     BodeTooQuiet,
     BodeNotSame,
     BodeOutsideLoop,
+    // One signal against a reference tone.
+    InTune,
+    CentsSharp,
+    CentsFlat,
+    TurnsEvery,
+    ToneHz,
+    Vibrato,
+    TakeSilent,
+    TakeNoTone,
+    TakeChord,
+    TakeNoRatio,
     // The shape in words.
     Segment,
     Circle,

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bode.h"
+#include "tuning.h"
 #include "gif.h"
 #include "wav.h"
 #include "words.h"
@@ -314,7 +315,7 @@ struct Given {
 
 enum { oIcon = 256, oKeys, oAnimate, oDelay, oVersion, oScale, oFrom, oFormat, oRate, oSeconds, oFloat, oPaper,
        oListen, oDescribe, oLang, oPlate, oRatios, oPhases, oSweep, oBode, oLoopback, oA4,
-       oQuiz, oSeed };
+       oQuiz, oSeed, oAgainst, oChannel };
 const option kOptions[] = {
     {"phase", required_argument, nullptr, 'p'},     {"output", required_argument, nullptr, 'o'},
     {"icon", no_argument, nullptr, oIcon},          {"keys", no_argument, nullptr, oKeys},
@@ -329,7 +330,8 @@ const option kOptions[] = {
     {"phases", required_argument, nullptr, oPhases},  {"sweep", required_argument, nullptr, oSweep},
     {"bode", required_argument, nullptr, oBode},      {"loopback", required_argument, nullptr, oLoopback},
     {"a4", no_argument, nullptr, oA4},                {"quiz", no_argument, nullptr, oQuiz},
-    {"seed", required_argument, nullptr, oSeed},
+    {"seed", required_argument, nullptr, oSeed},       {"against", required_argument, nullptr, oAgainst},
+    {"channel", required_argument, nullptr, oChannel},
     {nullptr, 0, nullptr, 0},
 };
 const char kShort[] = ":a:b:p:o:h";
@@ -406,6 +408,14 @@ Given read_options(int argc, char **argv, Request &r) {
             case oBode: r.bode = optarg; break;
             case oLoopback: r.loopback = optarg; break;
             case oQuiz: r.given |= kQuiz; break;
+            case oAgainst:
+                r.against = optarg;
+                if (!tuning::reference_hz(optarg, &r.against_hz)) usage_error(say(Say::AgainstTakes, {optarg}));
+                break;
+            case oChannel:
+                if (std::strcmp(optarg, "left") && std::strcmp(optarg, "right")) usage_error(say(Say::ChannelTakes, {optarg}));
+                r.channel = std::strcmp(optarg, "left") ? 1 : 0;
+                break;
             case oSeed: r.seed = static_cast<unsigned long>(parse_long("--seed", optarg, 1, 4294967295L)), g.seed = true; break;
             case 'h': {
                 // Longer than stdio's buffer: a failed write is seen here, with its reason.
@@ -485,8 +495,6 @@ Request read_request(int argc, char **argv, const Format **format) {
     if (r.loopback && !*r.loopback) usage_error(say(Say::NeedsFileName, {"--loopback"}));
     if (r.loopback && r.listen && !std::strcmp(r.listen, "-") && !std::strcmp(r.loopback, "-"))
         usage_error(say(Say::OneFromStdin, {"--listen", "--loopback"}));
-    if (r.out_path && !*r.out_path) usage_error(say(Say::NeedsFileName, {"-o"}));
-    if (r.out_path && !std::strcmp(r.out_path, "-")) r.out_path = nullptr;  // standard output
     if (r.keys && g.params) usage_error(say(Say::KeysGoes));
     if (g.lists && !r.plate()) usage_error(say(Say::ListsGoes));
     if (r.has(kQuiz) && !r.plate()) usage_error(say(Say::QuizGoes));
@@ -502,6 +510,9 @@ Request read_request(int argc, char **argv, const Format **format) {
     }
     if (r.listen && (g.params || g.from || r.keys || r.animate()))
         usage_error(say(Say::ListenGoes));
+    if (r.against && !r.listen) usage_error(say(Say::AgainstGoes));
+    if (r.channel >= 0 && !r.against) usage_error(say(Say::ChannelGoes));
+    if (r.against && r.loopback) usage_error(say(Say::AgainstGoes));
     if (r.listen && !*r.listen) usage_error(say(Say::NeedsFileName, {"--listen"}));
     if (r.listen && !r.out_path && !r.format_name) {
         if (r.given) usage_error(say(Say::ListenPrints));
@@ -513,6 +524,7 @@ Request read_request(int argc, char **argv, const Format **format) {
         r.lab = Lab::Csv;
         return r;
     }
+    if (r.against) usage_error(say(Say::AgainstWrites));
     const Format &f = r.format_name ? named_format(r.format_name) : format_of(r.out_path, r.animate());
     check(r, f);
     if (r.has(kQuiz) && f.kind != Kind::Pdf && !r.out_path) usage_error(say(Say::QuizNeedsFile));

@@ -57,6 +57,9 @@ struct Request {
     const char *out_path = nullptr;  // null: standard output
     const char *format_name = nullptr;
     const char *listen = nullptr;  // --listen: the sound file to read the state from
+    const char *against = nullptr; // --against: the reference it is read against, as given
+    double against_hz = 0;         // and in Hz
+    int channel = -1;              // --channel: 0 left, 1 right; -1 not given (the left)
     bool describe = false;         // --describe: the shape in words, on standard output
     bool lang_pl = true;           // --lang: pl, or en
     bool sweep = false;            // --sweep: a stepped sine to play through a circuit

@@ -28,6 +28,7 @@
 #include "headless.h"
 #include "headless_png.h"
 #include "keys.h"
+#include "against.h"
 #include "lab.h"
 #include "listen.h"
 #include "interval.h"
@@ -343,9 +344,18 @@ State listened(const Request &r) {
     wav::SoundFile sound;
     std::string why;
     if (!sound.open(r.listen, polish, &why)) fail(why);
-    const Reading reading = listen(
-        sound.rate(), sound.channels(), [&](const Block &block) { return sound.play(block, &why); }, false,
-        r.loopback ? &card : nullptr);
+    // Two channels the same sample for sample are one microphone copied, as no two inputs ever are.
+    bool one_signal = sound.channels() >= 2;
+    const std::size_t width = static_cast<std::size_t>(sound.channels());
+    const Take take = [&](const Block &block) {
+        return sound.play(
+            [&](const float *frames, std::size_t count) {
+                for (std::size_t i = 0; one_signal && i < count; ++i) one_signal = frames[i * width] == frames[i * width + 1];
+                block(frames, count);
+            },
+            &why);
+    };
+    const Reading reading = listen(sound.rate(), sound.channels(), take, false, r.loopback ? &card : nullptr);
     if (reading.why == NoReading::Unread) fail(why);
     // A sweep given to --listen reads as no figure, or as one with a wide phase: said so.
     const Take again = [&](const Block &block) { return sound.play(block, &why); };
@@ -353,7 +363,7 @@ State listened(const Request &r) {
     if (doubtful && lab::holds_sweep(sound.rate(), sound.channels(), again)) fail(say(Say::ListenSweep));
     if (!reading.ok()) fail(no_reading_text(reading, polish));
     if (r.lab == snapshot::Lab::Csv) lab::write_reading_csv(r, reading);
-    g_reading = reading_text(reading, polish) + lab::tones_text(reading, polish);
+    g_reading = reading_text(reading, polish) + lab::tones_text(reading, polish) + (one_signal ? say(Say::OneSignal) : "");
     return State{reading.a, reading.b, reading.fi_st};
 }
 
@@ -458,6 +468,7 @@ int main(int argc, char **argv) {
     announce_terminal_input(r);
     if (r.sweep) lab::play_sweep(r);
     if (r.bode) lab::read_sweep(r, r.lab == snapshot::Lab::Pdf ? frame::source_date() : -1);
+    if (r.against) against::read_against(r);
     if (r.listen) read_state(r, format);
     if (r.describe) print_description(r);
     check_before_writing(r, *format);

@@ -79,9 +79,16 @@ dźwięk stereo: lewy kanał to x, prawy y. Każde wywołanie przyjmuje --lang.
                        standardowe wejście): wypisuje je z interwałem
                        i odstrojeniem, jeśli jest, albo z -o zapisuje klatkę
                        lub dźwięk tego stanu
+      --against=TON    z --listen: jeden kanał nagrania (mono, lewy albo
+                       --channel) względem tonu odniesienia, w Hz albo nuta
+                       (A3, C#4, Bb2; A4 = 440 Hz): stosunek, interwał, ile
+                       centów za wysoko lub za nisko, czas obrotu figury, ton
+                       w Hz i wibrato; fazy nie podaje (nagranie i ton nie
+                       mają wspólnego początku)
+      --channel=KANAŁ  left lub right: który kanał czyta --against
       --sweep=DÓŁ:GÓRA:KROKI  schodkowy sinus do przepuszczenia przez obwód:
-                       KROKI (od 2 do 200) tonów od DÓŁ do GÓRA Hz (od 1 do
-                       poniżej 24000), rozłożonych logarytmicznie, każdy
+                       KROKI (od 2 do 200) tonów od DÓŁ do GÓRA Hz (od 20
+                       do 21600), rozłożonych logarytmicznie, każdy
                        trwający --seconds (od 0,3 do 600, domyślnie 0,5), oba
                        kanały jednakowe, 48 kHz; WAV albo FLAC według nazwy
                        pliku
@@ -168,9 +175,17 @@ and right y. Every run takes --lang.
                        right y; any file libsndfile opens, - for stdin):
                        print them, with the interval and any detune, or
                        with -o write that state's frame or sound
+      --against=TONE   with --listen: one channel of the take (a mono one,
+                       the left, or --channel's) against a reference, in
+                       Hz or as a note (A3, C#4, Bb2; A4 = 440 Hz): the
+                       ratio, the interval, how many cents sharp or flat,
+                       the figure's turn time, the tone in Hz and any
+                       vibrato; no phase (the take and the tone share no
+                       start)
+      --channel=SIDE   left or right: the channel --against reads
       --sweep=LOW:HIGH:STEPS  a stepped sine to play through a circuit: STEPS
-                       (2 to 200) tones from LOW to HIGH Hz (1 to below
-                       24000), log spaced, each --seconds long (0.3 to
+                       (2 to 200) tones from LOW to HIGH Hz (20 to
+                       21600), log spaced, each --seconds long (0.3 to
                        600, default 0.5), both channels alike, 48 kHz; a
                        WAV, or FLAC by the file's name
       --bode=TAKE      read a take of a stepped sine (left before the
@@ -346,6 +361,14 @@ and right y. Every run takes --lang.
      "note: the leads may be swapped: y is louder than x by over 20 dB at most steps"},
     {Say::LeadsXLost, "uwaga: przewody mogą być zamienione: x ginie w szumie tam, gdzie y nie",
      "note: the leads may be swapped: x is lost in noise where y is not"},
+    {Say::AgainstTakes, "opcja --against przyjmuje częstotliwość od 20 do 20000 Hz albo nutę (A3, C#4, Bb2), nie „{1}”",
+     "option --against takes a frequency of 20 to 20000 Hz or a note (A3, C#4, Bb2), not '{1}'"},
+    {Say::ChannelTakes, "opcja --channel przyjmuje left lub right, nie „{1}”", "option --channel takes left or right, not '{1}'"},
+    {Say::AgainstGoes, "--against pasuje do --listen (bez --loopback)", "--against goes with --listen (without --loopback)"},
+    {Say::ChannelGoes, "--channel pasuje do --against", "--channel goes with --against"},
+    {Say::AgainstWrites, "--listen z --against wypisuje odczyt albo z -o PLIK.csv", "--listen with --against prints its reading, or -o FILE.csv"},
+    {Say::NoRightChannel, "nagranie ma jeden kanał: --channel right nie ma czego czytać", "the take has one channel: --channel right has nothing to read"},
+    {Say::OneSignal, "; oba kanały niosą jeden sygnał: jeden mikrofon odczytuje --against", "; both channels carry one signal: --against reads one microphone"},
     {Say::HelpQuoted, "pomoc okna: ", "The window's help, in Polish: "},
     {Say::ListenSweep, "to przemiatanie: odczytuje je --bode", "this take is a sweep: --bode reads it"},
     {Say::CardSkew, "prawy kanał względem lewego: opóźnienie {1} µs ({2} próbki), y/x {3} dB",

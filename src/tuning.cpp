@@ -1,0 +1,310 @@
+// tuning.cpp - a take's fundamental, and the take read against a reference.
+#include "tuning.h"
+
+#include <unsupported/Eigen/FFT>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdlib>
+#include <vector>
+
+#include "interval.h"
+#include "texts.h"
+#include "tone_frames.h"
+
+namespace tuning {
+
+namespace {
+
+constexpr double kSurveySeconds = 0.1;  // the survey's blocks: at least this long
+constexpr double kSilent = 1e-4;        // the loudest block's RMS below this (-80 dBFS): silence
+constexpr double kLoudShare = 0.01;     // blocks within 20 dB of the loudest are surveyed
+constexpr double kStrong = 0.01;        // a peak within 20 dB of the strongest is strong,
+constexpr double kStandsOut = 10;       // and stands 10 dB over the median of the 10 bins each side
+constexpr std::size_t kAround = 10;
+constexpr double kHarmonic = 0.03;      // a strong peak this near (3 %) a whole multiple of the fundamental is its harmonic
+constexpr double kTonal = 0.5;          // the harmonics hold at least this share of the energy
+constexpr double kQ = 4;                // the band-pass about the fundamental, twice
+constexpr double kFrameCycles = 8;      // the vibrato's frames, in periods of the fundamental
+
+// One of the take's channels, as a mono take.
+struct Channel {
+    const Take &take;
+    int channels, channel;
+    bool play(const std::function<void(const float *x, std::size_t n)> &block) const {
+        std::vector<float> mono;
+        return take([&](const float *frames, std::size_t count) {
+            mono.resize(count);
+            for (std::size_t i = 0; i < count; ++i) mono[i] = frames[i * static_cast<std::size_t>(channels) + static_cast<std::size_t>(channel)];
+            block(mono.data(), count);
+        });
+    }
+};
+
+// The survey: each block's RMS, then the summed power spectrum of the
+// blocks within 20 dB of the loudest, each block's mean off, Hann-windowed.
+struct Survey {
+    std::size_t size = 1024;
+    double loudest = 0;
+    std::vector<double> power;
+    bool played = false;
+};
+
+Survey survey(long rate, const Channel &c) {
+    Survey s;
+    while (static_cast<double>(s.size) < kSurveySeconds * static_cast<double>(rate)) s.size *= 2;
+    std::vector<double> rms;
+    std::vector<float> block;
+    auto in_blocks = [&](const std::function<void(const std::vector<float> &)> &each) {
+        block.clear();
+        return c.play([&](const float *x, std::size_t n) {
+            for (std::size_t i = 0; i < n; ++i) {
+                block.push_back(x[i]);
+                if (block.size() == s.size) each(block), block.clear();
+            }
+        });
+    };
+    s.played = in_blocks([&](const std::vector<float> &b) {
+        double mean = 0, e = 0;
+        for (float v : b) mean += v;
+        mean /= static_cast<double>(b.size());
+        for (float v : b) e += (v - mean) * (v - mean);
+        rms.push_back(std::sqrt(e / static_cast<double>(b.size())));
+    });
+    if (!s.played || rms.empty()) return s;
+    s.loudest = *std::max_element(rms.begin(), rms.end());
+    if (s.loudest < kSilent) return s;
+    const std::vector<double> w = tones::hann_window(s.size);
+    s.power.assign(s.size / 2 + 1, 0.0);
+    Eigen::FFT<double> fft;
+    std::vector<double> in(s.size);
+    std::vector<std::complex<double>> out;
+    std::size_t k = 0;
+    s.played = in_blocks([&](const std::vector<float> &b) {
+        if (rms[k++] < std::sqrt(kLoudShare) * s.loudest) return;
+        double mean = 0;
+        for (float v : b) mean += v;
+        mean /= static_cast<double>(b.size());
+        for (std::size_t i = 0; i < s.size; ++i) in[i] = (b[i] - mean) * w[i];
+        fft.fwd(out, in);
+        for (std::size_t j = 0; j < s.power.size(); ++j) s.power[j] += std::norm(out[j]);
+    });
+    return s;
+}
+
+// The fundamental of a survey's spectrum: 0 with why where it holds none.
+// A tone's peaks stand out of the spectrum about them; noise's, averaged
+// over the blocks, do not. Of the strong peaks the lowest is the
+// fundamental, and every other must be its harmonic; their energy must
+// hold kTonal of the whole.
+double fundamental(const Survey &s, long rate, NoTuning *why) {
+    const double bin = static_cast<double>(rate) / static_cast<double>(s.size);
+    const std::vector<double> &p = s.power;
+    const std::size_t low = std::max<std::size_t>(2, static_cast<std::size_t>(std::ceil(kLowestHz / bin)));
+    double strongest = 0, total = 0;
+    for (std::size_t k = low; k + 1 < p.size(); ++k) strongest = std::max(strongest, p[k]), total += p[k];
+    // The strong peaks, each at its parabola's top, and the energy about them.
+    std::vector<double> peaks;
+    double held = 0;
+    std::vector<double> around;
+    for (std::size_t k = low; k + 1 < p.size(); ++k) {
+        if (p[k] < kStrong * strongest || p[k] < p[k - 1] || p[k] < p[k + 1]) continue;
+        around.assign(p.begin() + static_cast<long>(k > kAround ? k - kAround : 0), p.begin() + static_cast<long>(std::min(p.size(), k + kAround + 1)));
+        std::nth_element(around.begin(), around.begin() + static_cast<long>(around.size() / 2), around.end());
+        if (p[k] < kStandsOut * around[around.size() / 2]) continue;
+        for (std::size_t j = k - 2; j <= k + 2 && j < p.size(); ++j) held += p[j];
+        const double l = std::log(p[k - 1] + 1e-300), m = std::log(p[k] + 1e-300), r = std::log(p[k + 1] + 1e-300);
+        const double curve = l - 2 * m + r;
+        const double hz = (static_cast<double>(k) + (curve < 0 ? std::clamp(0.5 * (l - r) / curve, -0.5, 0.5) : 0.0)) * bin;
+        if (peaks.empty() || hz > peaks.back() * (1 + kHarmonic)) peaks.push_back(hz);  // a vibrato's smeared peak is one
+    }
+    if (peaks.empty() || !(total > 0) || held < kTonal * total) {
+        *why = NoTuning::NoTone;
+        return 0;
+    }
+    const double f0 = peaks.front();
+    for (double hz : peaks) {
+        const double n = std::round(hz / f0);
+        if (std::fabs(hz - n * f0) > std::max(kHarmonic * n * f0, 1.5 * bin)) {
+            *why = NoTuning::Chord;
+            return 0;
+        }
+    }
+    return f0;
+}
+
+// A band-pass about hz (the cookbook's, 0 dB at its centre), run twice.
+class BandPass {
+public:
+    BandPass(double hz, long rate) {
+        const double w = 2 * kPi * hz / static_cast<double>(rate), alpha = std::sin(w) / (2 * kQ), a0 = 1 + alpha;
+        b0_ = alpha / a0, b2_ = -alpha / a0, a1_ = -2 * std::cos(w) / a0, a2_ = (1 - alpha) / a0;
+    }
+    float operator()(float x) {
+        double v = x;
+        for (State &s : state_) {
+            const double y = b0_ * v + b2_ * s.x2 - a1_ * s.y1 - a2_ * s.y2;
+            s.x2 = s.x1, s.x1 = v, s.y2 = s.y1, s.y1 = y;
+            v = y;
+        }
+        return static_cast<float>(v);
+    }
+
+private:
+    struct State {
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    };
+    double b0_, b2_, a1_, a2_;
+    State state_[2];
+};
+
+// The band-passed take against the reference, as a figure's two channels,
+// from the first frame each time it is played.
+Take against(const Channel &c, long rate, double f0, double reference) {
+    return [&c, rate, f0, reference](const Block &block) {
+        BandPass pass(f0, rate);
+        const double omega = 2 * kPi * reference / static_cast<double>(rate);
+        long long n = 0;
+        std::vector<float> two;
+        return c.play([&](const float *x, std::size_t count) {
+            two.resize(2 * count);
+            for (std::size_t i = 0; i < count; ++i, ++n) {
+                two[2 * i] = pass(x[i]);
+                two[2 * i + 1] = static_cast<float>(0.5 * std::sin(omega * static_cast<double>(n)));
+            }
+            block(two.data(), count);
+        });
+    };
+}
+
+// The vibrato's half-width, in cents: the band-passed fundamental's
+// frequency from frame to frame (its phase's advance), over the frames within
+// 20 dB of the loudest, as a sine's: the square root of twice its variance.
+double vibrato(const Channel &c, long rate, double f0) {
+    const int length = std::max(8, static_cast<int>(kFrameCycles * static_cast<double>(rate) / f0) / 2 * 2);
+    const double omega = 2 * kPi * f0 / static_cast<double>(rate), omegas[2] = {omega, omega}, means[2] = {0, 0};
+    tones::Measure m(2, omegas, means, length);
+    BandPass pass(f0, rate);
+    std::vector<float> two;
+    if (!c.play([&](const float *x, std::size_t n) {
+            two.resize(2 * n);
+            for (std::size_t i = 0; i < n; ++i) two[2 * i] = two[2 * i + 1] = pass(x[i]);
+            m.add(two.data(), n);
+        }))
+        return 0;
+    const std::vector<tones::Frame> &f = m.frames();
+    double loudest = 0;
+    for (const tones::Frame &x : f) loudest = std::max(loudest, std::norm(x.z[0]));
+    std::vector<double> cents;
+    for (std::size_t k = 1; k < f.size(); ++k) {
+        if (std::norm(f[k].z[0]) < kLoudShare * loudest || std::norm(f[k - 1].z[0]) < kLoudShare * loudest) continue;
+        const double d = std::remainder(std::arg(f[k].z[0]) - std::arg(f[k - 1].z[0]) - omega * m.hop(), 2 * kPi);
+        cents.push_back(1200 * std::log2(1 + d / (omega * m.hop())));
+    }
+    if (cents.size() < 3) return 0;
+    double sum = 0, squares = 0;
+    for (double v : cents) sum += v;
+    const double avg = sum / static_cast<double>(cents.size());
+    for (double v : cents) squares += (v - avg) * (v - avg);
+    return std::sqrt(2 * squares / static_cast<double>(cents.size() - 1));
+}
+
+std::string decimal(double v, int decimals, bool polish) {
+    const double scale = decimals == 2 ? 100 : 10;
+    const long long whole = std::llround(std::fabs(v) * scale);
+    std::string digits = std::to_string(whole % static_cast<long long>(scale));
+    while (static_cast<int>(digits.size()) < decimals) digits.insert(0, "0");
+    return std::to_string(whole / static_cast<long long>(scale)) + texts::text(polish, texts::Text::DecimalMark) + digits;
+}
+
+}  // namespace
+
+bool reference_hz(const std::string &text, double *hz) {
+    if (text.empty()) return false;
+    double v = 0;
+    char *end = nullptr;
+    if ((text[0] >= '0' && text[0] <= '9') || text[0] == '.') {
+        v = std::strtod(text.c_str(), &end);
+        if (*end) return false;
+    } else {
+        static const int kSemitone[] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G, from C
+        const char letter = static_cast<char>(text[0] & ~0x20);
+        if (letter < 'A' || letter > 'G') return false;
+        int semitone = kSemitone[letter - 'A'];
+        std::size_t at = 1;
+        if (at < text.size() && (text[at] == '#' || text[at] == 'b')) semitone += text[at] == '#' ? 1 : -1, ++at;
+        if (at + 1 != text.size() || text[at] < '0' || text[at] > '9') return false;
+        const int octave = text[at] - '0';
+        v = 440 * std::pow(2.0, ((octave - 4) * 12 + semitone - 9) / 12.0);
+    }
+    if (!(v >= kLowestHz && v <= kHighestHz)) return false;
+    *hz = v;
+    return true;
+}
+
+Tuning read(long rate, int channels, int channel, const Take &take, double reference) {
+    Tuning t;
+    t.reference_hz = reference;
+    const Channel c{take, std::max(channels, 1), std::min(channel, std::max(channels, 1) - 1)};
+    const Survey s = survey(rate, c);
+    if (!s.played) {
+        t.why = NoTuning::Unread;
+        return t;
+    }
+    if (s.loudest < kSilent) {
+        t.why = NoTuning::Silent;
+        return t;
+    }
+    const double f0 = fundamental(s, rate, &t.why);
+    if (!t.ok()) return t;
+    t.hz = f0;
+    t.reading = listen(rate, 2, against(c, rate, f0, reference));
+    const Reading &r = t.reading;
+    switch (r.why) {
+        case NoReading::None: break;
+        case NoReading::Unread: t.why = NoTuning::Unread; return t;
+        case NoReading::TooShort: t.why = NoTuning::TooShort; return t;
+        case NoReading::SilentLeft: case NoReading::NoToneLeft: case NoReading::NotTogether: t.why = NoTuning::NoTone; return t;
+        default:
+            if (r.left_hz > 0) t.hz = r.left_hz;
+            t.why = NoTuning::NoRatio;
+            return t;
+    }
+    t.a = r.a, t.b = r.b, t.hz = r.left_hz;
+    // The reading's detune is the take's, against exactly a/b of the reference.
+    t.cents = 1200 * std::log2(r.left_hz * r.b / (reference * r.a));
+    t.turn_seconds = t.in_tune() ? 0 : 1 / std::fabs(r.b * r.left_hz - r.a * reference);
+    const double width = vibrato(c, rate, f0);
+    t.vibrato_cents = width > kLeastVibrato ? width : 0;
+    return t;
+}
+
+std::string tuning_text(const Tuning &t, bool polish) {
+    using texts::Text;
+    std::string s = interval_name(t.a, t.b, polish) + "; ";
+    if (t.in_tune()) s += texts::text(polish, Text::InTune);
+    else
+        s += texts::text(polish, t.cents > 0 ? Text::CentsSharp : Text::CentsFlat, {decimal(t.cents, 1, polish)}) + "; " +
+             texts::text(polish, Text::TurnsEvery, {decimal(t.turn_seconds, 2, polish)});
+    s += "; " + texts::text(polish, Text::ToneHz, {decimal(t.hz, 1, polish)});
+    if (t.vibrato_cents > 0) s += "; " + texts::text(polish, Text::Vibrato, {decimal(t.vibrato_cents, 1, polish)});
+    return s;
+}
+
+std::string no_tuning_text(const Tuning &t, bool polish) {
+    using texts::Text;
+    switch (t.why) {
+        case NoTuning::None: return "";
+        case NoTuning::Silent: return texts::text(polish, Text::TakeSilent);
+        case NoTuning::NoTone: return texts::text(polish, Text::TakeNoTone);
+        case NoTuning::Chord: return texts::text(polish, Text::TakeChord);
+        case NoTuning::NoRatio:
+            return texts::text(polish, Text::TakeNoRatio, {decimal(t.hz, 1, polish), decimal(t.reference_hz, 1, polish)});
+        case NoTuning::TooShort: return texts::text(polish, Text::TooShort);
+        case NoTuning::Unread: return texts::text(polish, Text::Unread);
+    }
+    return "";
+}
+
+}  // namespace tuning
