@@ -33,6 +33,12 @@ const char *octaves(int n, bool polish) {
 
 }  // namespace
 
+std::string interval_words(int a, int b, bool polish) {
+    const std::string name = interval_name(a, b, polish);
+    const std::size_t space = name.find(' ');
+    return space == std::string::npos ? "" : name.substr(space + 1);
+}
+
 std::string interval_name(int a, int b, bool polish) {
     int over = std::max(a, b), under = std::min(a, b);
     const int g = std::gcd(over, under);

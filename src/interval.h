@@ -10,5 +10,7 @@
 // numbers at least 1. UTF-8. In English: "3:2 perfect fifth", "6:1 perfect
 // fifth + 2 octaves".
 std::string interval_name(int a, int b, bool polish = true);
+// Its words alone, without the ratio: "kwinta", "perfect fifth + octave"; empty for a ratio with no name.
+std::string interval_words(int a, int b, bool polish = true);
 
 #endif

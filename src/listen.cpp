@@ -481,6 +481,18 @@ Reading listen(const float *frames, std::size_t count, long rate, int channels, 
         newest);
 }
 
+std::vector<int> same_figure_phases(int a, int b, int phase) {
+    std::vector<int> out;
+    for (int k = 0; k < b; ++k)
+        for (const double v : {phase + 360.0 * k / b, 180.0 - 180.0 * a / b - phase + 360.0 * k / b}) {
+            const double d = degrees_360(v), whole = std::round(d);
+            if (std::fabs(d - whole) < 1e-9) out.push_back(static_cast<int>(whole) % 360);
+        }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
 std::string reading_text(const Reading &r, bool polish) {
     std::string s = "a = " + std::to_string(r.a) + ", b = " + std::to_string(r.b) +
                     ", fi_st = " + std::to_string(r.fi_st) + "; " + interval_name(r.a, r.b, polish);

@@ -27,6 +27,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 enum class NoReading {
     None,
@@ -66,6 +67,12 @@ struct Reading {
     bool ok() const { return why == NoReading::None; }
     bool detuned() const { return ok() && (cents >= 0.1 || cents <= -0.1); }
 };
+
+// The whole phases from 0 to 359 whose curve for a : b is the one phase's,
+// in order, phase among them: time shifted by a period of y, or run
+// backwards, the figure is the same, and no reading or pupil can tell
+// them apart.
+std::vector<int> same_figure_phases(int a, int b, int phase);
 
 // Why there is no reading, in words (Polish, or English).
 std::string no_reading_text(const Reading &r, bool polish);

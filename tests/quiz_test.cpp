@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -21,12 +22,50 @@ namespace {
 
 using Cell = std::tuple<int, int, int>;  // a, b, phase
 
-// "7: 2:3, 90°" into its number and state; false if the line is not one.
-bool parse_key(const std::string &line, int *n, Cell *c) {
-    int a = 0, b = 0, p = 0, used = 0;
-    if (std::sscanf(line.c_str(), "%d: %d:%d, %d%n", n, &a, &b, &p, &used) != 4) return false;
-    *c = Cell{a, b, p};
-    return line.substr(static_cast<std::size_t>(used)) == "\u00b0";
+// A key's line: its number, a : b and every phase it names.
+struct Answer {
+    int n = 0, a = 0, b = 0;
+    std::vector<int> phases;
+};
+
+// "7: 1:2, 0° = 90°; oktawa" into an Answer; false if the line is not one.
+bool parse_key(const std::string &line, Answer *k) {
+    int used = 0;
+    if (std::sscanf(line.c_str(), "%d: %d:%d,%n", &k->n, &k->a, &k->b, &used) != 3) return false;
+    std::string rest = line.substr(static_cast<std::size_t>(used));
+    for (;;) {
+        int p = 0, more = 0;
+        if (std::sscanf(rest.c_str(), " %d%n", &p, &more) != 1 || rest.compare(static_cast<std::size_t>(more), 2, "\u00b0") != 0)
+            return false;
+        k->phases.push_back(p);
+        rest = rest.substr(static_cast<std::size_t>(more) + 2);
+        if (rest.rfind(" =", 0) != 0) break;
+        rest = rest.substr(2);
+    }
+    return rest.empty() || rest.rfind("; ", 0) == 0;
+}
+
+// The curve x = sin(a t + p), y = sin(b t), densely.
+std::vector<std::pair<double, double>> curve(int a, int b, int phase) {
+    std::vector<std::pair<double, double>> c;
+    for (int i = 0; i < 1440; ++i) {
+        const double t = 2 * 3.141592653589793 * i / 1440;
+        c.emplace_back(std::sin(a * t + phase * 3.141592653589793 / 180), std::sin(b * t));
+    }
+    return c;
+}
+
+// Whether two curves are one figure: every point of each near the other.
+bool same_figure(const std::vector<std::pair<double, double>> &p, const std::vector<std::pair<double, double>> &q) {
+    auto within = [](const auto &from, const auto &to) {
+        for (const auto &[x, y] : from) {
+            double near = 1e9;
+            for (const auto &[u, v] : to) near = std::min(near, (x - u) * (x - u) + (y - v) * (y - v));
+            if (near > 0.03 * 0.03) return false;
+        }
+        return true;
+    };
+    return within(p, q) && within(q, p);
 }
 
 // Every top-left corner at which the sheet holds the icon.
@@ -66,43 +105,54 @@ TEST(Quiz, EachPlaceOneCellsIconNumberedInOrderAndTheKeyNamesIt) {
         args.insert(args.end(), c.args.begin(), c.args.end());
         const Result r = snapshot(args);
         ASSERT_EQ(r.status, 0) << r.output;
-        // The key: a line a number, 1 to N in turn, each cell of the plate once.
-        std::set<Cell> want, named;
-        for (const auto &[a, b] : c.ratios)
-            for (int p : c.phases) want.insert(Cell{a, b, p});
-        const std::vector<std::string> key = lines_of(r.output);
-        ASSERT_EQ(key.size(), want.size()) << r.output;
-        std::vector<Cell> by_number;
-        for (std::size_t k = 0; k < key.size(); ++k) {
-            int n = 0;
-            Cell cell;
-            ASSERT_TRUE(parse_key(key[k], &n, &cell)) << key[k];
-            EXPECT_EQ(n, static_cast<int>(k) + 1) << key[k];
-            named.insert(cell);
-            by_number.push_back(cell);
+        // The key: a line a number, 1 to N in turn; every cell of the plate
+        // answered by one line, which names its phase; each line's phases one
+        // figure, and no two lines the same figure (by the curves themselves).
+        std::vector<Answer> key;
+        for (const std::string &line : lines_of(r.output)) {
+            Answer k;
+            ASSERT_TRUE(parse_key(line, &k)) << line;
+            EXPECT_EQ(k.n, static_cast<int>(key.size()) + 1) << line;
+            for (int p : k.phases) EXPECT_TRUE(same_figure(curve(k.a, k.b, k.phases[0]), curve(k.a, k.b, p))) << line << ": " << p;
+            key.push_back(k);
         }
-        EXPECT_TRUE(named == want) << r.output;
-        // Each number's icon found once on the sheet, and the places in
-        // reading order (top to bottom, then left to right) are the numbers'.
+        for (const auto &[a, b] : c.ratios)
+            for (int p : c.phases) {
+                int answered = 0;
+                for (const Answer &k : key)
+                    answered += k.a == a && k.b == b && std::find(k.phases.begin(), k.phases.end(), p) != k.phases.end();
+                EXPECT_EQ(answered, 1) << a << ":" << b << ", " << p << "\n" << r.output;
+            }
+        for (std::size_t i = 0; i < key.size(); ++i)
+            for (std::size_t j = i + 1; j < key.size(); ++j)
+                if (key[i].a == key[j].a && key[i].b == key[j].b)
+                    EXPECT_FALSE(same_figure(curve(key[i].a, key[i].b, key[i].phases[0]), curve(key[j].a, key[j].b, key[j].phases[0])))
+                        << i + 1 << " and " << j + 1 << " draw one figure";
+        // Each number's icon found once on the sheet (of its phases the plate
+        // holds, one is drawn), and the places in reading order (top to
+        // bottom, then left to right) are the numbers'.
         const std::string png = read_file(dir.path + "/q.png");
         const auto [w, h] = png_size(png);
         const std::vector<std::uint8_t> sheet = decode(png, w, h);
         ASSERT_FALSE(sheet.empty());
         std::vector<std::pair<int, int>> places;
-        for (const Cell &cell : by_number) {
-            std::vector<std::string> one{"--icon", "-a", std::to_string(std::get<0>(cell)), "-b", std::to_string(std::get<1>(cell)),
-                                         "-p", std::to_string(std::get<2>(cell))};
-            if (paper) one.push_back("--paper");
-            const std::vector<std::uint8_t> icon = decode(snapshot(one).output, kIconSide, kIconSide);
-            const std::vector<std::pair<int, int>> at = found(sheet, w, h, icon);
-            ASSERT_EQ(at.size(), 1u) << key[places.size()];
+        for (const Answer &k : key) {
+            std::vector<std::pair<int, int>> at;
+            for (int p : k.phases) {
+                if (std::find(c.phases.begin(), c.phases.end(), p) == c.phases.end()) continue;
+                std::vector<std::string> one{"--icon", "-a", std::to_string(k.a), "-b", std::to_string(k.b), "-p", std::to_string(p)};
+                if (paper) one.push_back("--paper");
+                const std::vector<std::pair<int, int>> here = found(sheet, w, h, decode(snapshot(one).output, kIconSide, kIconSide));
+                at.insert(at.end(), here.begin(), here.end());
+            }
+            ASSERT_EQ(at.size(), 1u) << k.n;
             places.push_back(at[0]);
         }
         EXPECT_TRUE(std::is_sorted(places.begin(), places.end())) << "the numbers are not in reading order";
-        // The rows' places line up: as many in each row as there are phases.
+        // The rows' places line up: as many in each full row as there are phases.
         std::set<int> rows;
         for (const auto &p : places) rows.insert(p.first);
-        EXPECT_EQ(rows.size(), c.ratios.size());
+        EXPECT_EQ(rows.size(), (key.size() + c.phases.size() - 1) / c.phases.size());
     }
 }
 
@@ -117,9 +167,10 @@ TEST(Quiz, NumbersAndNoLabelsInTheVectors) {
         const std::size_t from = doc.find('>', at) + 1;
         labels.push_back(doc.substr(from, doc.find('<', from) - from));
     }
-    EXPECT_EQ(labels, (std::vector<std::string>{"1", "2", "3", "4"}));
+    // 3:2 at 0° and 90° is one figure: three cells.
+    EXPECT_EQ(labels, (std::vector<std::string>{"1", "2", "3"}));
     for (const char *answer : {"1:1", "3:2", "90°"}) EXPECT_EQ(doc.find(answer), std::string::npos) << answer;
-    EXPECT_EQ(lines_of(r.output).size(), 4u);
+    EXPECT_EQ(lines_of(r.output).size(), 3u);
 }
 
 TEST(Quiz, ThePdfsSecondPageIsTheKeyAndTheSeedGivesTheBytes) {
@@ -136,8 +187,8 @@ TEST(Quiz, ThePdfsSecondPageIsTheKeyAndTheSeedGivesTheBytes) {
     const Result keyed = snapshot({"--plate", "--quiz", "-o", png});
     const std::string page2 = run({"/usr/bin/pdftotext", "-f", "2", "-l", "2", one, "-"}).output;
     EXPECT_EQ(page2.rfind("Klucz odpowiedzi", 0), 0u) << page2;
-    for (const std::string &line : lines_of(keyed.output)) EXPECT_NE(page2.find(line + "; "), std::string::npos) << line;
-    EXPECT_NE(page2.find("3:2 kwinta"), std::string::npos);
+    for (const std::string &line : lines_of(keyed.output)) EXPECT_NE(page2.find(line), std::string::npos) << line;
+    EXPECT_NE(page2.find("2:3, 0\u00b0 = 60\u00b0 = 120\u00b0 = 180\u00b0 = 240\u00b0 = 300\u00b0; kwinta"), std::string::npos) << page2;
     const std::string page1 = run({"/usr/bin/pdftotext", "-f", "1", "-l", "1", one, "-"}).output;
     EXPECT_EQ(page1.find(':'), page1.find("Krzywe Lissajous:")) << "a ratio on the sheet itself: " << page1;
     // Another seed, another order, and the key in English.

@@ -1,6 +1,7 @@
 // plate_sheet.cpp - the plate composed from the viewer's own frames.
 #include "plate_sheet.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "headless.h"
 #include "headless_png.h"
 #include "interval.h"
+#include "listen.h"
 #include "page_a4.h"
 #include "plate.h"
 #include "quiz.h"
@@ -71,8 +73,8 @@ std::string label(const Layout &l, const snapshot::Request &r, bgi::Canvas &canv
 }
 
 // A quiz's numbers over its places, drawn and kept as text.
-void number(const Layout &l, bgi::Canvas &canvas, vector::Sheet &doc) {
-    for (int k = 0; k < l.rows * l.cols; ++k) {
+void number(const Layout &l, int count, bgi::Canvas &canvas, vector::Sheet &doc) {
+    for (int k = 0; k < count; ++k) {
         const std::string text = std::to_string(k + 1);
         const auto [x, y] = number_at(l, k / l.cols, k % l.cols);
         draw_label(canvas, x, y, text, kPanelColour);
@@ -80,22 +82,35 @@ void number(const Layout &l, bgi::Canvas &canvas, vector::Sheet &doc) {
     }
 }
 
-// Which cell (row * cols + col) each place shows: in order, or a quiz's.
-std::vector<int> cells_by_place(const snapshot::Request &r, int count) {
-    if (r.has(snapshot::kQuiz)) return quiz::order(count, r.seed);
-    std::vector<int> in_order(static_cast<std::size_t>(count));
-    for (int k = 0; k < count; ++k) in_order[static_cast<std::size_t>(k)] = k;
-    return in_order;
+// Which cell (row * cols + col) each place shows: in order, or a quiz's:
+// of the cells that draw one figure the first alone (a pupil could not tell
+// the others from it), in the seed's order.
+std::vector<int> cells_by_place(const snapshot::Request &r) {
+    const int rows = static_cast<int>(r.ratios.size()), cols = static_cast<int>(r.phases.size());
+    std::vector<int> cells;
+    std::vector<std::vector<int>> figures;  // a, b and the figure's phases, for each cell kept
+    for (int c = 0; c < rows * cols; ++c) {
+        const auto [a, b] = r.ratios[static_cast<std::size_t>(c / cols)];
+        std::vector<int> figure = same_figure_phases(a, b, r.phases[static_cast<std::size_t>(c % cols)]);
+        figure.insert(figure.begin(), {a, b});
+        if (r.has(snapshot::kQuiz) && std::find(figures.begin(), figures.end(), figure) != figures.end()) continue;
+        figures.push_back(figure);
+        cells.push_back(c);
+    }
+    if (!r.has(snapshot::kQuiz)) return cells;
+    std::vector<int> shuffled;
+    for (int k : quiz::order(static_cast<int>(cells.size()), r.seed)) shuffled.push_back(cells[static_cast<std::size_t>(k)]);
+    return shuffled;
 }
 
-// The answer key, a line a number; with the interval's name on a page.
-std::vector<std::string> key(const snapshot::Request &r, const std::vector<int> &cell_at, bool named) {
+// The answer key, a line a number: every phase that draws its figure, and its interval.
+std::vector<std::string> key(const snapshot::Request &r, const std::vector<int> &cell_at) {
     std::vector<std::string> lines;
     const int cols = static_cast<int>(r.phases.size());
     for (std::size_t k = 0; k < cell_at.size(); ++k) {
         const auto [a, b] = r.ratios[static_cast<std::size_t>(cell_at[k] / cols)];
         const int phase = r.phases[static_cast<std::size_t>(cell_at[k] % cols)];
-        lines.push_back(quiz::key_line(static_cast<int>(k) + 1, a, b, phase) + (named ? "; " + interval_name(a, b, r.lang_pl) : ""));
+        lines.push_back(quiz::key_line(static_cast<int>(k) + 1, a, b, same_figure_phases(a, b, phase), interval_words(a, b, r.lang_pl)));
     }
     return lines;
 }
@@ -112,7 +127,7 @@ void describe(const snapshot::Request &r, const std::vector<int> &cell_at, vecto
     doc.title = *heading = snapshot::say(Say::QuizTitle);
     doc.description = snapshot::say(Say::QuizDescription);
     doc.key_title = snapshot::say(Say::QuizKeyTitle);
-    doc.key = key(r, cell_at, true);
+    doc.key = key(r, cell_at);
     if (r.has(snapshot::kA4)) doc.name_line = snapshot::say(Say::PupilName);
 }
 
@@ -122,9 +137,10 @@ std::vector<std::string> write_sheet(const snapshot::Request &r, const snapshot:
                                      long long date) {
     const bool quizzed = r.has(snapshot::kQuiz);
     const int rows = static_cast<int>(r.ratios.size()), cols = static_cast<int>(r.phases.size());
-    const Layout l = quizzed ? quiz_layout(rows, cols) : layout(r.ratios, r.phases);
-    const std::vector<int> cell_at = cells_by_place(r, rows * cols);
-    std::vector<int> place_of(cell_at.size());
+    const std::vector<int> cell_at = cells_by_place(r);
+    const int count = static_cast<int>(cell_at.size());
+    const Layout l = quizzed ? quiz_layout((count + cols - 1) / cols, cols) : layout(r.ratios, r.phases);
+    std::vector<int> place_of(static_cast<std::size_t>(rows * cols), -1);
     for (std::size_t k = 0; k < cell_at.size(); ++k) place_of[static_cast<std::size_t>(cell_at[k])] = static_cast<int>(k);
     std::vector<unsigned char> codes;
     const std::vector<Visit> visits = route(l, r, codes);
@@ -137,6 +153,7 @@ std::vector<std::string> write_sheet(const snapshot::Request &r, const snapshot:
         for (; next < visits.size() && visits[next].frame == frames; ++next) {
             const Visit &v = visits[next];
             const int place = place_of[static_cast<std::size_t>(v.row * cols + v.col)];
+            if (place < 0) continue;  // a quiz's cell whose figure another shows
             const int x = l.cell_x(place % cols), y0 = l.cell_y(place / cols);
             const bgi::Canvas icon = frame::shown(drawn, true);
             for (int y = 0; y < kIconSide; ++y)
@@ -149,12 +166,12 @@ std::vector<std::string> write_sheet(const snapshot::Request &r, const snapshot:
     };
     const bgi::headless::Keys source{codes.data(), codes.size(), nullptr};
     bgi::headless::run(lissajous_main, source, each_frame);
-    if (quizzed) number(l, canvas, doc);
+    if (quizzed) number(l, count, canvas, doc);
     else doc.title = label(l, r, canvas, doc);
     std::string heading;
     describe(r, cell_at, doc, &heading);
     // A quiz's key goes to stdout but for a PDF, which holds it.
-    std::vector<std::string> printed = quizzed && f.kind != Kind::Pdf ? key(r, cell_at, false) : std::vector<std::string>{};
+    std::vector<std::string> printed = quizzed && f.kind != Kind::Pdf ? key(r, cell_at) : std::vector<std::string>{};
     errno = 0;
     if (vectors) {
         doc.w = l.w, doc.h = l.h, doc.paper = paper, doc.label_colour = kPanelColour;

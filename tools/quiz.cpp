@@ -26,8 +26,10 @@ std::vector<int> order(int count, unsigned long seed) {
     return o;
 }
 
-std::string key_line(int number, int a, int b, int phase) {
-    return std::to_string(number) + ": " + std::to_string(a) + ":" + std::to_string(b) + ", " + std::to_string(phase) + "\u00b0";
+std::string key_line(int number, int a, int b, const std::vector<int> &phases, const std::string &words) {
+    std::string s = std::to_string(number) + ": " + std::to_string(a) + ":" + std::to_string(b) + ",";
+    for (std::size_t k = 0; k < phases.size(); ++k) s += (k ? " = " : " ") + std::to_string(phases[k]) + "\u00b0";
+    return words.empty() ? s : s + "; " + words;
 }
 
 void pdf_key_page(cairo_t *cr, double w, double h, const std::string &title, const std::vector<std::string> &lines) {

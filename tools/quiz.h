@@ -16,8 +16,9 @@ namespace quiz {
 // does not).
 std::vector<int> order(int count, unsigned long seed);
 
-// The key's line for a number: "7: 2:3, 90°".
-std::string key_line(int number, int a, int b, int phase);
+// The key's line for a number: every phase that draws its figure, then the
+// interval's words where it has a name: "7: 1:2, 0° = 90° = 180° = 270°; oktawa".
+std::string key_line(int number, int a, int b, const std::vector<int> &phases, const std::string &words);
 
 // The key on a page of w x h pt of its own, black on white: its title, then
 // the lines in as many columns as they need, as large as they fit.
