@@ -1,5 +1,5 @@
-// The least Xlib program that answers a key by changing a rectangle and
-// sending only that rectangle, through shared memory (MIT-SHM) as the
+// The least Xlib program that answers a key by sending a rectangle of a
+// picture made before it (two pictures, swapped at each key), through shared memory (MIT-SHM) as the
 // viewer's window does where the server offers it, or with plain XPutImage:
 // the lower limit for key press to new frame, given the rectangle the
 // viewer sends for the same key. A benchmark baseline.
@@ -30,38 +30,47 @@ int main(int argc, char **argv) {
     XStoreName(d, win, "baseline-keys");
     XSelectInput(d, win, ExposureMask | KeyPressMask);
     XMapWindow(d, win);
-    XShmSegmentInfo shm{};
-    std::vector<char> own;  // plain: the picture in the client's memory
-    XImage *img = nullptr;
-    if (plain) {
-        own.resize(static_cast<std::size_t>(w) * h * 4);
-        img = XCreateImage(d, DefaultVisual(d, scr), DefaultDepth(d, scr), ZPixmap, 0, own.data(), w, h, 32, 0);
-        if (!img) return 1;
-    } else {
-        img = XShmCreateImage(d, DefaultVisual(d, scr), DefaultDepth(d, scr), ZPixmap, nullptr, &shm, w, h);
-        if (!img) return 1;
-        shm.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(img->bytes_per_line) * h, IPC_CREAT | 0600);
-        shm.shmaddr = img->data = static_cast<char *>(shmat(shm.shmid, nullptr, 0));
-        shm.readOnly = False;
-        if (shm.shmid < 0 || !XShmAttach(d, &shm)) return 1;
-        XSync(d, False);
-        shmctl(shm.shmid, IPC_RMID, nullptr);  // gone once both sides have let go
+    // Two pictures made before the first key, the rectangle differing
+    // between them (the panel's corner with it): a key only swaps which one
+    // is sent, so the limit does the least a program can do per key.
+    XShmSegmentInfo shm[2]{};
+    std::vector<char> own[2];  // plain: the pictures in the client's memory
+    XImage *img[2] = {nullptr, nullptr};
+    for (int k = 0; k < 2; ++k) {
+        if (plain) {
+            own[k].resize(static_cast<std::size_t>(w) * h * 4);
+            img[k] = XCreateImage(d, DefaultVisual(d, scr), DefaultDepth(d, scr), ZPixmap, 0, own[k].data(), w, h, 32, 0);
+            if (!img[k]) return 1;
+        } else {
+            img[k] = XShmCreateImage(d, DefaultVisual(d, scr), DefaultDepth(d, scr), ZPixmap, nullptr, &shm[k], w, h);
+            if (!img[k]) return 1;
+            shm[k].shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(img[k]->bytes_per_line) * h, IPC_CREAT | 0600);
+            shm[k].shmaddr = img[k]->data = static_cast<char *>(shmat(shm[k].shmid, nullptr, 0));
+            shm[k].readOnly = False;
+            if (shm[k].shmid < 0 || !XShmAttach(d, &shm[k])) return 1;
+            XSync(d, False);
+            shmctl(shm[k].shmid, IPC_RMID, nullptr);  // gone once both sides have let go
+        }
+        const std::uint32_t colour = k ? 0xFF00C0 : 0xC0FFFF;
+        for (int y = 0; y < h; ++y) {
+            auto *row = reinterpret_cast<std::uint32_t *>(img[k]->data + static_cast<long>(y) * img[k]->bytes_per_line);
+            for (int x = 0; x < w; ++x) {
+                const bool inside = x >= rx && x < rx + rw && y >= ry && y < ry + rh;
+                row[x] = inside && (x / n + y / n) % 3 ? colour : 0;
+            }
+        }
     }
     GC gc = DefaultGC(d, scr);
+    int shown = 0;
     const auto put = [&](int x, int y, int pw, int ph) {
-        if (plain) XPutImage(d, win, gc, img, x, y, x, y, pw, ph);
-        else XShmPutImage(d, win, gc, img, x, y, x, y, pw, ph, False);
+        if (plain) XPutImage(d, win, gc, img[shown], x, y, x, y, pw, ph);
+        else XShmPutImage(d, win, gc, img[shown], x, y, x, y, pw, ph, False);
     };
-    unsigned long colour = 0xC0FFFF;
     for (XEvent e;;) {
         XNextEvent(d, &e);
         if (e.type == Expose) put(0, 0, w, h);
         if (e.type != KeyPress) continue;
-        colour ^= 0x3F00FF;  // the rectangle changes, the panel's corner with it
-        for (int y = ry; y < ry + rh; ++y) {
-            auto *row = reinterpret_cast<std::uint32_t *>(img->data + static_cast<long>(y) * img->bytes_per_line);
-            for (int x = rx; x < rx + rw; ++x) row[x] = (x / n + y / n) % 3 ? static_cast<std::uint32_t>(colour) : 0;
-        }
+        shown ^= 1;
         put(rx, ry, rw, rh);
         XSync(d, False);
     }

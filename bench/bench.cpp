@@ -151,6 +151,18 @@ void row(std::ostream &t, const char *format, Args... args) {
     t << line;
 }
 
+// A row whose last column is its target: where this run missed it, the
+// target says so.
+template <class... Args>
+void row_vs(std::ostream &t, bool met, const char *format, Args... args) {
+    char line[512];
+    std::snprintf(line, sizeof line, format, args...);
+    std::string s = line;
+    const std::size_t end = s.rfind(" |");
+    if (!met && end != std::string::npos) s.insert(end, " **missed**");
+    t << s;
+}
+
 double file_size(const std::string &path) {
     std::ifstream f(path, std::ios::binary | std::ios::ate);
     return f ? static_cast<double>(f.tellg()) : -1.0;
@@ -179,7 +191,7 @@ InProcess in_process(int &argc, char **argv, std::ostream &t) {
     Capture cap;
     benchmark::RunSpecifiedBenchmarks(&cap);
     const InProcess r{cap.ns["BM_Frame"], cap.ns["BM_Clear32"], cap.ns["BM_Listen"]};
-    row(t, "| one frame after a key | %.1f µs | bare clear of 640×480 32-bit pixels: %.1f µs | %.2f | ≤ 1.5 |\n",
+    row_vs(t, r.frame_ns / r.clear_ns <= 1.5, "| one frame after a key | %.1f µs | bare clear of 640×480 32-bit pixels: %.1f µs | %.2f | ≤ 1.5 |\n",
         r.frame_ns / 1000, r.clear_ns / 1000, r.frame_ns / r.clear_ns);
     return r;
 }
@@ -199,7 +211,7 @@ double pictures(const std::string &bin_dir, const std::string &scratch, std::ost
     for (int i = 0; i < 15; ++i) snap4.push_back(run_ms({bin_dir + "/lissajous-snapshot", "--scale", "4", "-o", png}));
     std::remove(gp.c_str());
     std::remove(png.c_str());
-    row(t, "| snapshot to PNG, whole process | %.1f ms | gnuplot, same curve to PNG: %.1f ms | %.3f | ≤ 0.05 |\n",
+    row_vs(t, median(snap) / median(gnuplot) <= 0.05, "| snapshot to PNG, whole process | %.1f ms | gnuplot, same curve to PNG: %.1f ms | %.3f | ≤ 0.05 |\n",
         median(snap), median(gnuplot), median(snap) / median(gnuplot));
     row(t, "| the snapshot at `--scale 4` (2560×1920) | %.1f ms | at 1×: %.1f ms | %.2f | |\n", median(snap4), median(snap),
         median(snap4) / median(snap));
@@ -220,9 +232,9 @@ double pictures(const std::string &bin_dir, const std::string &scratch, std::ost
     }
     std::remove(gp_gif.c_str());
     std::remove(gif.c_str());
-    row(t, "| 361-frame phase sweep to GIF, whole process | %.0f ms | gnuplot `gif animate`, same sweep: %.0f ms | %.3f | ≤ 0.1 |\n",
+    row_vs(t, median(sweep) / median(sweep_gnuplot) <= 0.1, "| 361-frame phase sweep to GIF, whole process | %.0f ms | gnuplot `gif animate`, same sweep: %.0f ms | %.3f | ≤ 0.1 |\n",
         median(sweep), median(sweep_gnuplot), median(sweep) / median(sweep_gnuplot));
-    row(t, "| size of that GIF | %.2f MB | gnuplot's: %.2f MB | %.2f | ≤ 0.5 |\n", sweep_bytes / 1e6, gnuplot_bytes / 1e6,
+    row_vs(t, sweep_bytes / gnuplot_bytes <= 0.5, "| size of that GIF | %.2f MB | gnuplot's: %.2f MB | %.2f | ≤ 0.5 |\n", sweep_bytes / 1e6, gnuplot_bytes / 1e6,
         sweep_bytes / gnuplot_bytes);
     row(t, "| the same sweep as the 321×321 icon | %.0f ms, %.2f MB | | | |\n", median(sweep_icon), icon_bytes / 1e6);
 
@@ -243,9 +255,9 @@ double pictures(const std::string &bin_dir, const std::string &scratch, std::ost
         }
         std::remove(script.c_str());
         std::remove(doc.c_str());
-        row(t, "| snapshot to %s, whole process | %.1f ms | gnuplot `%s`, same curve: %.1f ms | %.3f | ≤ 0.2 |\n", v.upper,
+        row_vs(t, median(ours) / median(theirs) <= 0.2, "| snapshot to %s, whole process | %.1f ms | gnuplot `%s`, same curve: %.1f ms | %.3f | ≤ 0.2 |\n", v.upper,
             median(ours), v.terminal, median(theirs), median(ours) / median(theirs));
-        row(t, "| size of that %s | %.1f KB | gnuplot's: %.1f KB | %.2f | ≤ 1 |\n", v.upper, our_bytes / 1024,
+        row_vs(t, our_bytes / their_bytes <= 1, "| size of that %s | %.1f KB | gnuplot's: %.1f KB | %.2f | ≤ 1 |\n", v.upper, our_bytes / 1024,
             their_bytes / 1024, our_bytes / their_bytes);
     }
     // The plate of 25 cells against its 25 icons, each a run of its own.
@@ -261,7 +273,7 @@ double pictures(const std::string &bin_dir, const std::string &scratch, std::ost
     }
     std::remove(plate.c_str());
     std::remove(icon.c_str());
-    row(t, "| the plate, 5 ratios by 5 phases, to PNG, whole process | %.1f ms | the same 25 `--icon` runs: %.1f ms | %.2f | < 1 |\n",
+    row_vs(t, median(plate_ms) < median(icons_ms), "| the plate, 5 ratios by 5 phases, to PNG, whole process | %.1f ms | the same 25 `--icon` runs: %.1f ms | %.2f | < 1 |\n",
         median(plate_ms), median(icons_ms), median(plate_ms) / median(icons_ms));
     return median(sweep);
 }
@@ -282,7 +294,7 @@ void long_steps_memory(const std::string &bin_dir, const std::string &scratch, s
     const double long_mb = peak_mb(bin_dir, {"--bode", steps}), short_mb = peak_mb(bin_dir, {"--bode", short_steps});
     const double listen_mb = peak_mb(bin_dir, {"--listen", minute});
     for (const std::string &f : {steps, short_steps, minute}) std::remove(f.c_str());
-    row(t, "| `--bode` of two steps of 4 minutes at 96 kHz, peak memory | %.1f MB | two steps of 1 s: %.1f MB; `--listen` of a minute at 96 kHz: %.1f MB | %+.1f MB | < 100 MB |\n",
+    row_vs(t, long_mb < 100, "| `--bode` of two steps of 4 minutes at 96 kHz, peak memory | %.1f MB | two steps of 1 s: %.1f MB; `--listen` of a minute at 96 kHz: %.1f MB | %+.1f MB | < 100 MB |\n",
         long_mb, short_mb, listen_mb, long_mb - short_mb);
 }
 
@@ -297,7 +309,7 @@ void sounds(const std::string &bin_dir, const std::string &scratch, double sweep
         wav_sox.push_back(run_ms({"/usr/bin/sox", "-n", "-r", "48000", "-c", "2", wav, "synth", "10", "sine", "300", "sine", "200"}));
     }
     for (int i = 0; i < 5; ++i) sweep_wav.push_back(run_ms({bin_dir + "/lissajous-snapshot", "--animate", "-p", "360", "-o", wav}));
-    row(t, "| 10 s of 3, 2 as 48 kHz 16-bit stereo WAV, whole process | %.1f ms | sox, 300 Hz and 200 Hz sines: %.1f ms | %.2f | ≤ 1 |\n",
+    row_vs(t, median(wav_ours) <= median(wav_sox), "| 10 s of 3, 2 as 48 kHz 16-bit stereo WAV, whole process | %.1f ms | sox, 300 Hz and 200 Hz sines: %.1f ms | %.2f | ≤ 1 |\n",
         median(wav_ours), median(wav_sox), median(wav_ours) / median(wav_sox));
     row(t, "| the 361-frame sweep as WAV (14.4 s) | %.1f ms | the same sweep as GIF: %.0f ms | %.3f | |\n", median(sweep_wav),
         sweep_gif_ms, median(sweep_wav) / sweep_gif_ms);
@@ -317,9 +329,9 @@ void sounds(const std::string &bin_dir, const std::string &scratch, double sweep
     const double keys_mb = peak_mb(bin_dir, {"--keys", "--format", "wav"}, codes);
     std::remove(codes.c_str());
     std::remove(wav.c_str());
-    row(t, "| WAV of 3 frames of 60 s, peak memory: to a file, to a pipe | %.1f MB, %.1f MB | 3 frames of 1 s: %.1f MB, %.1f MB | %+.1f MB, %+.1f MB | ≤ +4 MB |\n",
+    row_vs(t, wav_mb[0][1] - wav_mb[0][0] <= 4 && wav_mb[1][1] - wav_mb[1][0] <= 4, "| WAV of 3 frames of 60 s, peak memory: to a file, to a pipe | %.1f MB, %.1f MB | 3 frames of 1 s: %.1f MB, %.1f MB | %+.1f MB, %+.1f MB | ≤ +4 MB |\n",
         wav_mb[0][1], wav_mb[1][1], wav_mb[0][0], wav_mb[1][0], wav_mb[0][1] - wav_mb[0][0], wav_mb[1][1] - wav_mb[1][0]);
-    row(t, "| WAV of 20,000 keys to a pipe, peak memory | %.1f MB | | | < 20 MB |\n", keys_mb);
+    row_vs(t, keys_mb < 20, "| WAV of 20,000 keys to a pipe, peak memory | %.1f MB | | | < 20 MB |\n", keys_mb);
 
     // --listen over a minute's WAV and a second's: time and memory.
     const std::string minute = wav + ".60.wav", second = wav + ".1.wav";
@@ -330,7 +342,7 @@ void sounds(const std::string &bin_dir, const std::string &scratch, double sweep
     const double listen_mb_60 = peak_mb(bin_dir, {"--listen", minute}), listen_mb_1 = peak_mb(bin_dir, {"--listen", second});
     std::remove(minute.c_str());
     std::remove(second.c_str());
-    row(t, "| `--listen` of a minute's WAV, whole process | %.1f ms, %.1f MB | a second's: %.1f MB | | < 500 ms, the same memory |\n",
+    row_vs(t, median(listen_minute) < 500 && listen_mb_60 <= listen_mb_1 + 1, "| `--listen` of a minute's WAV, whole process | %.1f ms, %.1f MB | a second's: %.1f MB | | < 500 ms, the same memory |\n",
         median(listen_minute), listen_mb_60, listen_mb_1);
 
     // --bode of the default sweep (10.5 s) against --listen of 10.5 s of 1:1, alternating.
@@ -345,7 +357,7 @@ void sounds(const std::string &bin_dir, const std::string &scratch, double sweep
     const double bode_mb = peak_mb(bin_dir, {"--bode", sweep});
     std::remove(sweep.c_str());
     std::remove(one.c_str());
-    row(t, "| `--bode` of the 21-step sweep (10.5 s), whole process | %.1f ms, %.1f MB | `--listen` of 10.5 s of 1:1: %.1f ms | %.2f | ≤ 1.5 |\n",
+    row_vs(t, median(bode_ms) / median(one_ms) <= 1.5, "| `--bode` of the 21-step sweep (10.5 s), whole process | %.1f ms, %.1f MB | `--listen` of 10.5 s of 1:1: %.1f ms | %.2f | ≤ 1.5 |\n",
         median(bode_ms), bode_mb, median(one_ms), median(bode_ms) / median(one_ms));
     long_steps_memory(bin_dir, wav, t);
 }
@@ -381,9 +393,9 @@ void videos(const std::string &bin_dir, const std::string &scratch, std::ostream
         while (log >> word)
             if (word.rfind("psnr_avg:", 0) == 0) least_psnr = std::min(least_psnr, std::atof(word.c_str() + 9));
     }
-    row(t, "| the 361-frame sweep to MP4 (H.264, AAC), whole process | %.0f ms | `ffmpeg` from its PNGs and WAV, libx264's defaults: %.0f ms | %.2f | < 1 |\n",
+    row_vs(t, median(mp4_ours) < median(mp4_theirs), "| the 361-frame sweep to MP4 (H.264, AAC), whole process | %.0f ms | `ffmpeg` from its PNGs and WAV, libx264's defaults: %.0f ms | %.2f | < 1 |\n",
         median(mp4_ours), median(mp4_theirs), median(mp4_ours) / median(mp4_theirs));
-    row(t, "| size of that MP4, and its least PSNR against the PNGs | %.2f MB, %.1f dB | ffmpeg's: %.2f MB | %.2f | < 1, ≥ 28 dB |\n",
+    row_vs(t, mp4_bytes < their_bytes && least_psnr >= 28, "| size of that MP4, and its least PSNR against the PNGs | %.2f MB, %.1f dB | ffmpeg's: %.2f MB | %.2f | < 1, ≥ 28 dB |\n",
         mp4_bytes / 1e6, least_psnr, their_bytes / 1e6, mp4_bytes / their_bytes);
     // 41 frames of the sweep at each scale.
     const struct {
@@ -392,14 +404,16 @@ void videos(const std::string &bin_dir, const std::string &scratch, std::ostream
     } kinds[] = {{"mp4", 10}, {"webm", 7}, {"mkv", 5}};
     for (const auto &k : kinds) {
         std::string peaks;
+        double largest_mb = 0;
         for (const int n : {1, 2, 4, k.largest}) {
             const double mb = peak_mb(bin_dir, {"--animate", "--from", "3,2,0", "-p", "40", "--scale", std::to_string(n), "-o",
                                                 frames_dir + "/peak." + k.ext});
+            largest_mb = std::max(largest_mb, mb);
             char one[64];
             std::snprintf(one, sizeof one, "%s%d×: %.0f MB", peaks.empty() ? "" : ", ", n, mb);
             peaks += one;
         }
-        row(t, "| a 41-frame %s, peak memory by `--scale` (%d the largest it takes) | %s | | | < 1.5 GiB |\n", k.ext, k.largest,
+        row_vs(t, largest_mb < 1536, "| a 41-frame %s, peak memory by `--scale` (%d the largest it takes) | %s | | | < 1.5 GiB |\n", k.ext, k.largest,
             peaks.c_str());
     }
     std::filesystem::remove_all(frames_dir);
@@ -458,7 +472,7 @@ long idle_cpu(XView &view, Xvfb &x, const std::string &bin_dir, Shown ours_shown
 // The rows of Right (b) against its limit, at 1x and 2x, each with its parts.
 void b_rows(std::ostream &t, const KeyRounds &keys_b, const KeyParts parts[3]) {
     for (int n : {1, 2}) {
-        row(t, "| Right (b) to new frame on screen, at %d×, against its limit (Xlib sending the same %d×%d rectangle with plain `XPutImage`), best p99 of 3 interleaved rounds of 500 keys | p99 %.2f ms | p99 %.2f ms | %.2f | ≤ %s |\n",
+        row_vs(t, keys_b.ours[n] / keys_b.limit[n] <= (n == 1 ? 1.25 : 1.5), "| Right (b) to new frame on screen, at %d×, against its limit (Xlib sending the same %d×%d rectangle with plain `XPutImage`), best p99 of 3 interleaved rounds of 500 keys | p99 %.2f ms | p99 %.2f ms | %.2f | ≤ %s |\n",
             n, keys_b.sent.w * n, keys_b.sent.h * n, keys_b.ours[n], keys_b.limit[n], keys_b.ours[n] / keys_b.limit[n],
             n == 1 ? "1.25" : "1.5");
         const KeyParts &k = parts[n];
@@ -523,23 +537,27 @@ bool windows(const std::string &bin_dir, std::ostream &t, std::string *notes) {
 
     const double so = median(ours.ms), ss = median(sdl.ms), sx = median(xlib.ms);
     const double mo = median(ours.mb), ms = median(sdl.mb), mx = median(xlib.mb);
-    row(t, "| key press to new frame on screen | median %.2f ms, p99 %.2f ms | | | p99 < 2 ms |\n", median(latency),
+    row_vs(t, percentile(latency, 0.99) < 2, "| key press to new frame on screen | median %.2f ms, p99 %.2f ms | | | p99 < 2 ms |\n", median(latency),
         percentile(latency, 0.99));
-    row(t, "| the same, against its limit (Xlib sending the same %d×%d rectangle), best p99 of 3 interleaved rounds of 500 keys | p99 %.2f ms | p99 %.2f ms | %.2f | ≤ 1.25 |\n",
+    row_vs(t, keys.ours[1] / keys.limit[1] <= 1.25, "| the same, against its limit (Xlib sending the same %d×%d rectangle), best p99 of 3 interleaved rounds of 500 keys | p99 %.2f ms | p99 %.2f ms | %.2f | ≤ 1.25 |\n",
         keys.sent.w, keys.sent.h, keys.ours[1], keys.limit[1], keys.ours[1] / keys.limit[1]);
-    row(t, "| start to first frame on screen | %.1f ms | SDL2 defaults: %.1f ms; Xlib: %.1f ms | %.2f of SDL2; %.2f of Xlib | ≤ 0.5 of SDL2 |\n",
+    row_vs(t, so / ss <= 0.5, "| start to first frame on screen | %.1f ms | SDL2 defaults: %.1f ms; Xlib: %.1f ms | %.2f of SDL2; %.2f of Xlib | ≤ 0.5 of SDL2 |\n",
         so, ss, sx, so / ss, so / sx);
-    row(t, "| peak memory | %.1f MB | SDL2 defaults: %.1f MB; Xlib: %.1f MB | %.2f of SDL2; %.2f of Xlib | ≤ 0.2 of SDL2 |\n", mo, ms,
+    row_vs(t, mo / ms <= 0.2, "| peak memory | %.1f MB | SDL2 defaults: %.1f MB; Xlib: %.1f MB | %.2f of SDL2; %.2f of Xlib | ≤ 0.2 of SDL2 |\n", mo, ms,
         mx, mo / ms, mo / mx);
     row(t, "| start to first frame, with `LISSAJOUS_SOUND=1` (%s) | %.1f ms | without: %.1f ms | %.2f | |\n", sound_out,
         median(heard.ms), so, median(heard.ms) / so);
     row(t, "| peak memory, with `LISSAJOUS_SOUND=1` | %.1f MB | without: %.1f MB | %.2f | |\n", median(heard.mb), mo,
         median(heard.mb) / mo);
-    row(t, "| key press to new frame on screen, at 2× | median %.2f ms, p99 %.2f ms | at 1×: p99 %.2f ms | | p99 < 2 ms |\n",
+    row_vs(t, percentile(latency2, 0.99) < 2, "| key press to new frame on screen, at 2× | median %.2f ms, p99 %.2f ms | at 1×: p99 %.2f ms | | p99 < 2 ms |\n",
         median(latency2), percentile(latency2, 0.99), percentile(latency, 0.99));
-    row(t, "| the same at 2×, against its limit (Xlib sending the same rectangle at 2×), best p99 of 3 interleaved rounds | p99 %.2f ms | p99 %.2f ms | %.2f | ≤ 1.5 |\n",
+    row_vs(t, keys.ours[2] / keys.limit[2] <= 1.5, "| the same at 2×, against its limit (Xlib sending the same rectangle at 2×), best p99 of 3 interleaved rounds | p99 %.2f ms | p99 %.2f ms | %.2f | ≤ 1.5 |\n",
         keys.ours[2], keys.limit[2], keys.ours[2] / keys.limit[2]);
     b_rows(t, keys_b, parts);
+    for (const KeyRounds *k : {&keys, &keys_b})
+        row_vs(t, k->lost[1] + k->lost[2] == 0,
+               "| %s: presses whose frame never came within 2 s (not timed) | %d at 1×, %d at 2× | the limit: %d, %d | | none |\n",
+               k == &keys ? "a and z" : "Right and Left", k->lost[1], k->lost[2], k->limit_lost[1], k->limit_lost[2]);
     row(t, "| start to first frame on screen, at 2× | %.1f ms | at 1×: %.1f ms | %.2f | |\n", median(ours2.ms), so,
         median(ours2.ms) / so);
     row(t, "| peak memory, at 2× | %.1f MB | at 1×: %.1f MB | %.2f | |\n", median(ours2.mb), mo, median(ours2.mb) / mo);
@@ -619,7 +637,7 @@ int main(int argc, char **argv) {
       << ", side by side in one run (medians; windows under Xvfb).\n\n"
       << "| what | this program | against | ratio | target |\n|---|---|---|---|---|\n";
     const InProcess in = in_process(argc, argv, t);
-    row(t, "| reading the figure from 1 s of 48 kHz stereo, in process | %.2f ms | | | ≤ 2 ms |\n", in.listen_ns / 1e6);
+    row_vs(t, in.listen_ns / 1e6 <= 2, "| reading the figure from 1 s of 48 kHz stereo, in process | %.2f ms | | | ≤ 2 ms |\n", in.listen_ns / 1e6);
     const double sweep_gif_ms = pictures(bin_dir, scratch, t);
     sounds(bin_dir, scratch, sweep_gif_ms, t);
     videos(bin_dir, scratch, t);

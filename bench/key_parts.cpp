@@ -154,8 +154,8 @@ std::string key_path_notes(const KeyParts parts[3], const KeyRounds &b) {
         text, sizeof text,
         "\n## A key's way to the screen\n\n"
         "A press of Right (b up) redraws the whole frame, and the window is sent the %d×%d rectangle that changed "
-        "(the panel and the curve's square). Its limit answers the same key by sending the same rectangle with plain "
-        "`XPutImage`, through the socket; the viewer sends it through shared memory (MIT-SHM), as SDL's X11 "
+        "(the panel and the curve's square). Its limit answers the same key by sending the same rectangle of one of two "
+        "pictures it made before the first key, with plain `XPutImage`, through the socket, doing nothing else; the viewer sends it through shared memory (MIT-SHM), as SDL's X11 "
         "framebuffer does, and then waits for the server to have drawn it (SDL's `XSync`, which shared memory needs "
         "before the next frame may touch the pixels). Between the key and the send the viewer draws the frame "
         "(%.0f µs), finds what changed against the picture shown (%.0f µs) and paints that rectangle into the "
@@ -165,8 +165,7 @@ std::string key_path_notes(const KeyParts parts[3], const KeyRounds &b) {
         "Before, the painting was two passes: SDL's blit from the palette into a 32-bit copy of the frame at 1:1 "
         "(%.0f µs), and at 2× each row of that copy widened into blocks in the window's pixels (%.0f µs). It is now "
         "one pass from the palette's indices straight into the window's blocks, with no copy in between: at 2× "
-        "%.2f of the time the two took, which took the p99 at 2× from 0.95 ms to about 0.75 ms (at 1× the pass "
-        "is SDL's blit's equal, and the p99 stayed about 0.43 ms). The wait for the key is on the X connection "
+        "%.2f of the time the two took, both timed alone in this run. The wait for the key is on the X connection "
         "itself (SDL waits on its socket; with only video open it never polls on a timer), and nothing else "
         "between the key and the send goes to the server.\n",
         b.sent.w, b.sent.h, one.frame, one.change, one.paint, two.paint, one.send, one.wait, two.wait, b.ours[1], b.ours[2],

@@ -13,8 +13,9 @@
 namespace {
 
 // 500 presses in the window of that caption at this scale, the key and its
-// undoing in turn: the panel's digits at the top-left change with each.
-std::vector<double> key_latencies(XView &view, int scale, const KeyCase &k, const char *caption) {
+// undoing in turn: the panel's digits at the top-left change with each. A
+// press whose change is not seen within 2 s is counted as lost, not timed.
+std::vector<double> key_latencies(XView &view, int scale, const KeyCase &k, const char *caption, int *lost) {
     const XWindow w = view.find(caption, milliseconds(5000));
     view.focus(w);
     view.tap(k.press);
@@ -25,9 +26,11 @@ std::vector<double> key_latencies(XView &view, int scale, const KeyCase &k, cons
         const char *key = i % 2 ? k.press : k.back;
         const auto t = Clock::now();
         view.key(key, true);
-        while (view.grab(w, 100 * scale, 60 * scale) == before && ms_since(t) < 2000) {
+        bool changed = false;
+        while (!(changed = view.grab(w, 100 * scale, 60 * scale) != before) && ms_since(t) < 2000) {
         }
-        latency.push_back(ms_since(t));
+        if (changed) latency.push_back(ms_since(t));
+        else ++*lost;
         view.key(key, false);
     }
     return latency;
@@ -49,7 +52,7 @@ KeyRounds key_rounds(XView &view, const std::string &display, const std::string 
         for (int n : {1, 2}) {
             {
                 std::unique_ptr<Child> app = start_viewer(n);
-                const std::vector<double> l = key_latencies(view, n, k, kCaption);
+                const std::vector<double> l = key_latencies(view, n, k, kCaption, &r.lost[n]);
                 r.ours[n] = std::min(r.ours[n], percentile(l, 0.99));
                 r.all_ours[n].insert(r.all_ours[n].end(), l.begin(), l.end());
             }
@@ -57,7 +60,7 @@ KeyRounds key_rounds(XView &view, const std::string &display, const std::string 
                                            std::to_string(r.sent.y), std::to_string(r.sent.w), std::to_string(r.sent.h)};
             if (!k.shared) least.push_back("plain");
             Child limit(least, env_for(display));
-            r.limit[n] = std::min(r.limit[n], percentile(key_latencies(view, n, k, "baseline-keys"), 0.99));
+            r.limit[n] = std::min(r.limit[n], percentile(key_latencies(view, n, k, "baseline-keys", &r.limit_lost[n]), 0.99));
         }
     return r;
 }

@@ -30,6 +30,7 @@ KeyCase b_keys();
 struct KeyRounds {
     double ours[3] = {1e9, 1e9, 1e9}, limit[3] = {1e9, 1e9, 1e9};  // best p99, by scale
     std::vector<double> all_ours[3];                                 // every latency, by scale
+    int lost[3] = {0, 0, 0}, limit_lost[3] = {0, 0, 0};               // presses whose frame never came, by scale
     bgi::Rect sent{};                                                // in the picture's pixels
 };
 
