@@ -9,6 +9,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <regex>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -175,6 +176,49 @@ TEST(Bode, ThePlotInEveryFormat) {
     EXPECT_EQ(text.status, 0);
     for (const char *label : {"wzmocnienie y/x [dB]", "kąt y względem x [°]", "częstotliwość [Hz]"})
         EXPECT_NE(text.output.find(label), std::string::npos) << label << " in " << text.output;
+    // Each step's marks stand where its row says, by the plot's own axes:
+    // the ticks' values and the decades' labels.
+    const std::string csv = t.dir.path + "/ap.csv";
+    ASSERT_EQ(snapshot({"--bode", take, "-o", csv}).status, 0);
+    auto value = [](std::string v) {
+        const std::string minus = "\u2212";
+        if (v.rfind(minus, 0) == 0) v = "-" + v.substr(minus.size());
+        return std::stod(v);
+    };
+    std::vector<std::pair<double, double>> gain_ticks, angle_ticks;  // y, value
+    const std::regex tick("<text x=\"92\" y=\"([0-9.]+)\"[^>]*>([^<]+)</text>");
+    for (auto m = std::sregex_iterator(svg_text.begin(), svg_text.end(), tick); m != std::sregex_iterator(); ++m) {
+        const double y = std::stod((*m)[1]) - 4;  // a label's baseline stands 4 below its grid line
+        (y < 440 ? gain_ticks : angle_ticks).emplace_back(y, value((*m)[2]));
+    }
+    ASSERT_GE(gain_ticks.size(), 2u);
+    ASSERT_GE(angle_ticks.size(), 2u);
+    auto y_of = [](const std::vector<std::pair<double, double>> &ticks, double v) {
+        const auto &[y0, v0] = ticks.front();
+        const auto &[y1, v1] = ticks.back();
+        return y0 + (v - v0) * (y1 - y0) / (v1 - v0);
+    };
+    std::smatch hundred, thousand;
+    ASSERT_TRUE(std::regex_search(svg_text, hundred, std::regex("<text x=\"([0-9.]+)\" y=\"[0-9.]+\"[^>]*>100 Hz</text>")));
+    ASSERT_TRUE(std::regex_search(svg_text, thousand, std::regex("<text x=\"([0-9.]+)\" y=\"[0-9.]+\"[^>]*>1 kHz</text>")));
+    const double x100 = std::stod(hundred[1]), decade = std::stod(thousand[1]) - x100;
+    std::vector<std::pair<double, double>> marks;  // the 6 x 6 squares' centres
+    const std::regex square("<path d=\"M([0-9.]+) ([0-9.]+) L([0-9.]+) [0-9.]+ L[0-9.]+ ([0-9.]+) ");
+    for (auto m = std::sregex_iterator(svg_text.begin(), svg_text.end(), square); m != std::sregex_iterator(); ++m) {
+        const double x0 = std::stod((*m)[1]), y0 = std::stod((*m)[2]), x1 = std::stod((*m)[3]), y1 = std::stod((*m)[4]);
+        if (std::fabs(x1 - x0 - 6) < 1e-3 && std::fabs(y1 - y0 - 6) < 1e-3) marks.emplace_back(x0 + 3, y0 + 3);
+    }
+    const auto steps = rows(read_file(csv));
+    ASSERT_EQ(marks.size(), 2 * steps.size());
+    for (const auto &s : steps) {
+        const double x = x100 + decade * std::log10(number(s[0]) / 100);
+        for (const auto &[ticks, v] : {std::pair{&gain_ticks, number(s[1])}, std::pair{&angle_ticks, number(s[3])}}) {
+            const double y = y_of(*ticks, v);
+            double nearest = 1e9;
+            for (const auto &[mx, my] : marks) nearest = std::min(nearest, std::hypot(mx - x, my - y));
+            EXPECT_LT(nearest, 0.5) << s[0] << " Hz: no mark at " << v;
+        }
+    }
     // The same reading, the same bytes.
     const std::string again = t.dir.path + "/again.pdf";
     ASSERT_EQ(snapshot({"--bode", take, "-o", again}).status, 0);
@@ -212,7 +256,16 @@ TEST(Bode, ALoopbackTakesTheCardOut) {
     const std::string one = t.dir.path + "/one.wav";
     ASSERT_EQ(ffmpeg({"-i", clean, "-af", "atrim=5.1:5.45", one}).status, 0);
     const std::string truth = snapshot({"--listen", one, "--lang", "en"}).output;
-    EXPECT_NE(plain, truth);
+    // Without the loopback the card's sample and gain are in the reading: 7.5 degrees later at 1 kHz, 0.5 dB weaker.
+    auto gain_and_angle = [](const std::string &line) {
+        std::smatch m;
+        EXPECT_TRUE(std::regex_search(line, m, std::regex("y/x (\u2212?)([0-9.]+) dB, (\u2212?)([0-9.]+)\u00b0"))) << line;
+        return std::pair{(m[1].length() ? -1 : 1) * std::stod(m[2]), (m[3].length() ? -1 : 1) * std::stod(m[4])};
+    };
+    const auto [plain_gain, plain_angle] = gain_and_angle(plain);
+    const auto [true_gain, true_angle] = gain_and_angle(truth);
+    EXPECT_NEAR(plain_gain - true_gain, -0.5, 0.11) << plain << truth;
+    EXPECT_NEAR(plain_angle - true_angle, -7.5, 0.11) << plain << truth;
     EXPECT_EQ(taken.substr(taken.find("y/x")), truth.substr(truth.find("y/x"))) << taken << truth;
     ASSERT_EQ(snapshot({"-a", "3", "-b", "2", "-p", "37", "--seconds", "2", "-o", fifth}).status, 0);
     ASSERT_EQ(ffmpeg({"-i", fifth, "-af", "pan=stereo|c0=c0|c1=0.944061*c1,adelay=0|1S", fifth_card}).status, 0);

@@ -1,6 +1,7 @@
 // words_test.cpp - the tool's and the figure's tables of texts.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 
 #include "texts.h"
@@ -8,8 +9,17 @@
 
 namespace {
 
-// Every text of the tool has its words in each language, with the same
-// values in it.
+// A text the same in both languages is untranslated, unless it holds no
+// words at all (a pattern of values and punctuation).
+bool translated(const std::string &pl, const std::string &en) {
+    if (pl != en) return true;
+    for (unsigned char c : pl)
+        if (std::isalpha(c) || c >= 0x80) return false;
+    return true;
+}
+
+// Every text of the tool has its words in each language, translated, with
+// the same values in it.
 TEST(Language, EveryTextInEachLanguage) {
     for (int i = 0; i < static_cast<int>(snapshot::Say::End); ++i) {
         const auto w = static_cast<snapshot::Say>(i);
@@ -18,6 +28,7 @@ TEST(Language, EveryTextInEachLanguage) {
         EXPECT_FALSE(pl.empty() || en.empty()) << i;
         for (char v = 1; v <= 5; ++v)
             EXPECT_EQ(pl.find(v) == std::string::npos, en.find(v) == std::string::npos) << i << ": " << pl << " / " << en;
+        EXPECT_TRUE(translated(pl, en)) << i << ": " << pl;
         EXPECT_EQ(pl.find('{'), std::string::npos) << i << ": " << pl;
         EXPECT_EQ(en.find('{'), std::string::npos) << i << ": " << en;
     }
@@ -32,6 +43,7 @@ TEST(Language, EveryFigureTextInEachLanguage) {
         EXPECT_FALSE(pl.empty() || en.empty()) << i;
         for (char v = 1; v <= 5; ++v)
             EXPECT_EQ(pl.find(v) == std::string::npos, en.find(v) == std::string::npos) << i << ": " << pl << " / " << en;
+        EXPECT_TRUE(translated(pl, en)) << i << ": " << pl;
     }
 }
 

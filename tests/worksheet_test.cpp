@@ -1,5 +1,5 @@
 // worksheet_test.cpp - --a4 as a teacher uses it: an A4 page, read back by
-// poppler and librsvg, its drawing within margins of 15 mm, the caption
+// poppler and librsvg, its drawing within margins of 20 mm, the caption
 // under the curve and no help lines, the plate under its title, in both
 // languages; refused for what is not a page.
 #include <gtest/gtest.h>
@@ -34,20 +34,20 @@ Ink ink_of(const std::string &png_bytes) {
     return k;
 }
 
-// At 72 dpi a pixel is a point: 15 mm is 42.5.
+// At 72 dpi a pixel is a point: 20 mm is 56.7.
 void expect_within_margins(const Ink &k, const std::string &what) {
     EXPECT_TRUE(k.w == 595 || k.w == 596) << what << ": " << k.w;
     EXPECT_TRUE(k.h == 841 || k.h == 842) << what << ": " << k.h;
-    EXPECT_GE(k.left, 43) << what;
-    EXPECT_GE(k.top, 43) << what;
-    EXPECT_LE(k.right, 595 - 43) << what;
-    EXPECT_LE(k.bottom, 842 - 43) << what;
+    EXPECT_GE(k.left, 56) << what;
+    EXPECT_GE(k.top, 56) << what;
+    EXPECT_LE(k.right, 595 - 56) << what;
+    EXPECT_LE(k.bottom, 842 - 56) << what;
 }
 
 TEST(Worksheet, AFigureOnAnA4Page) {
     Folder dir;
-    for (const auto &[lang, caption] : {std::pair{"pl", "a = 3, b = 2, fi_st = 45; 3:2 kwinta"},
-                                        std::pair{"en", "a = 3, b = 2, fi_st = 45; 3:2 perfect fifth"}}) {
+    for (const auto &[lang, caption] : {std::pair{"pl", "a = 3, b = 2, \u03c6 = 45\u00b0; 3:2 kwinta"},
+                                        std::pair{"en", "a = 3, b = 2, \u03c6 = 45\u00b0; 3:2 perfect fifth"}}) {
         const std::string pdf = dir.path + "/f-" + lang + ".pdf", svg = dir.path + "/f-" + lang + ".svg";
         ASSERT_EQ(snapshot({"-a", "3", "-b", "2", "-p", "45", "--a4", "--lang", lang, "-o", pdf}).status, 0);
         ASSERT_EQ(snapshot({"-a", "3", "-b", "2", "-p", "45", "--a4", "--paper", "--lang", lang, "-o", svg}).status, 0);

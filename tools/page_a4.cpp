@@ -16,14 +16,16 @@ constexpr double kTextRoom = 3 * kText;      // the room a line of them takes
 constexpr unsigned kPage = 0xFFFFFF, kInk = 0x000000;
 
 // Where w x h goes: scaled to fit the room within the margins from top
-// down, less the room below it, centred across.
+// down, less the room below it, centred across; kStroke in from each side,
+// so that no line drawn on its edge reaches into a margin.
+constexpr double kStroke = 1.5;
 struct Place {
     double x, y, scale;
 };
 Place place(double w, double h, double top, double below) {
-    const double room_w = kWidth - 2 * kMargin, room_h = kHeight - kMargin - top - below;
+    const double room_w = kWidth - 2 * (kMargin + kStroke), room_h = kHeight - kMargin - kStroke - top - below;
     const double s = std::min(room_w / w, room_h / h);
-    return {kMargin + (room_w - w * s) / 2, top, s};
+    return {kMargin + kStroke + (room_w - w * s) / 2, top + kStroke, s};
 }
 
 std::string head(const std::string &title, const std::string &desc, const std::string &lang) {

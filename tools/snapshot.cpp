@@ -300,10 +300,12 @@ void write_frame(const Request &r, const Format &f, const Codes &c, Output &out,
     errno = 0;
     if (f.kind == Kind::Svg || f.kind == Kind::Pdf) {
         const bool a4 = r.has(snapshot::kA4);
-        const vector::Figure figure = frame::figure_of_frame(icon || a4, paper, r.lang_pl);
+        vector::Figure figure = frame::figure_of_frame(icon || a4, paper, r.lang_pl);
         std::FILE *file = out.open();
-        // On a worksheet's page, the curve large and its caption under it.
+        // On a worksheet's page, the curve large and its caption under it, in
+        // a pupil's words: φ and degrees, where the window's panel says fi_st.
         const State s = current_state();
+        if (a4) figure.title = "a = " + std::to_string(s.a) + ", b = " + std::to_string(s.b) + ", \u03c6 = " + std::to_string(s.fi_st) + "\u00b0";
         const std::string caption = figure.title + "; " + interval_name(s.a, s.b, r.lang_pl);
         const bool ok = a4 ? (f.kind == Kind::Svg ? page::write_svg(file, figure, caption) : page::write_pdf(file, figure, caption, date))
                            : f.kind == Kind::Svg ? vector::write_svg(file, figure) : vector::write_pdf(file, figure, date);
