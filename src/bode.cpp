@@ -23,7 +23,7 @@ constexpr double kLoopDegrees = 2, kLoopDb = 0.5;  // a loopback's steps from on
 
 Step step_of(const Measured &m, const Found &f, long rate) {
     Step s;
-    s.hz = m.hz, s.response = m.h, s.snr_db = m.snr_db;
+    s.hz = m.hz, s.snr_db = m.snr_db;
     s.start = static_cast<double>(f.from) / static_cast<double>(rate);
     s.seconds = static_cast<double>(f.to - f.from) / static_cast<double>(rate);
     const double t = tones::t975(std::max(1, m.frames - 1)), mag = std::abs(m.h), spread = t * m.h_sd;
@@ -221,7 +221,6 @@ Bode corrected(const Bode &take, const Bode &loop) {
         s.angle -= between(p, &Step::angle);
         s.gain_pm_db = std::hypot(s.gain_pm_db, between(p, &Step::gain_pm_db));
         s.angle_pm = std::hypot(s.angle_pm, between(p, &Step::angle_pm));
-        s.response = std::polar(std::pow(10.0, s.gain_db / 20), s.angle * kPi / 180);
         s.weak = s.weak || s.angle_pm > kWeakDegrees;
     }
     unwrap(out.steps);

@@ -36,7 +36,6 @@ struct Step {
     bool weak = false;                   // y lost in noise (or x, or y silent): kept, with its wide interval
     bool x_lost = false;                 // found on the right channel alone: x holds no tone
     bool y_silent = false;               // the right channel holds nothing at all
-    std::complex<double> response;       // Y/X as measured
     // Neither lost nor silent: its gain and angle are numbers to show.
     bool shown() const { return !x_lost && !y_silent; }
 };

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "interval.h"
+#include "numbers.h"
 #include "tone_frames.h"
 #include "texts.h"
 
@@ -32,7 +33,7 @@ constexpr double kCycles = 8;           // a frame holds this many periods of th
 constexpr double kLeastFrame = 0.02;    // and at least this many seconds
 constexpr double kFarEnough = 1e-4;     // an uneven frame's phase error, in radians, worth a second measure
 
-double wrap(double ph) { return ph - 2 * kPi * std::floor((ph + kPi) / (2 * kPi)); }
+using tones::wrap;
 
 double degrees_360(double d) {
     d = std::fmod(d, 360.0);
@@ -87,19 +88,6 @@ double phase_near(double phi, int a, int b, int fi_st) {
             if (std::fabs(d) < far) far = std::fabs(d), best = fi_st + d;
         }
     return best;
-}
-
-// A number to so many decimals (1 or 2) with a decimal comma, and its sign
-// when signed: +5,0. (By hand: printf's floating point would double the
-// page's size.)
-std::string comma(double v, int decimals, bool sign) {
-    const long long scale = decimals == 1 ? 10 : 100;
-    if (!(std::fabs(v) < 1e12)) v = 0;  // not a number the readings give
-    const long long whole = std::llround(std::fabs(v) * static_cast<double>(scale));
-    std::string digits = std::to_string(whole % scale);
-    while (static_cast<int>(digits.size()) < decimals) digits.insert(0, "0");
-    const std::string front = v < 0 && whole ? "\u2212" : sign ? "+" : "";  // the true minus sign, as everywhere in the readings
-    return front + std::to_string(whole / scale) + "," + digits;
 }
 
 // The survey: each channel's mean, its loudest block's RMS, and its
@@ -165,10 +153,7 @@ public:
         std::size_t peak = 2;
         for (std::size_t k = 2; k + 1 < p.size(); ++k)
             if (p[k] > p[peak]) peak = k;
-        const double l = std::log(p[peak - 1] + 1e-300), m = std::log(p[peak] + 1e-300), r = std::log(p[peak + 1] + 1e-300);
-        const double curve = l - 2 * m + r;
-        const double shift = curve < 0 ? std::clamp(0.5 * (l - r) / curve, -0.5, 0.5) : 0.0;
-        return (static_cast<double>(peak) + shift) * static_cast<double>(rate_) / static_cast<double>(size_);
+        return tones::peak_bin(p[peak - 1], p[peak], p[peak + 1], peak) * static_cast<double>(rate_) / static_cast<double>(size_);
     }
 
 private:
@@ -498,35 +483,21 @@ std::string reading_text(const Reading &r, bool polish) {
                     ", fi_st = " + std::to_string(r.fi_st) + "; " + interval_name(r.a, r.b, polish);
     if (r.measured) s += lab_text(r, polish);
     if (!r.detuned()) return s;
-    if (polish)
-        return s + "; odstrojenie " + comma(r.cents, 1, true) + " centa; obrót co " + comma(r.turn_seconds, 2, false) + " s";
-    std::string cents = comma(r.cents, 1, true), turn = comma(r.turn_seconds, 2, false);
-    std::replace(cents.begin(), cents.end(), ',', '.');
-    std::replace(turn.begin(), turn.end(), ',', '.');
-    return s + "; detuned " + cents + " cents; turns every " + turn + " s";
+    return s + "; " + texts::text(polish, texts::Text::Detuned, {numbers::decimal(r.cents, 1, polish, numbers::Sign::Plus)}) + "; " +
+           texts::text(polish, texts::Text::TurnsEvery, {numbers::decimal(r.turn_seconds, 2, polish)});
 }
 
 std::string lab_text(const Reading &r, bool polish) {
-    // A value with the true minus sign, and its own sign when signed and not zero.
-    auto value = [polish](double v, int decimals, bool sign) {
-        std::string t = comma(v, decimals, false);
-        if (sign && t.rfind("\u2212", 0) != 0 && t.find_first_not_of("0,") != std::string::npos) t = "+" + t;
-        if (!polish) std::replace(t.begin(), t.end(), ',', '.');
-        return t;
-    };
-    std::string s = texts::text(polish, texts::Text::Phase, {value(r.phase, 1, false)});
-    if (r.phase_within >= 0) s += " \u00b1 " + value(r.phase_within, r.phase_within < 0.1 ? 2 : 1, false) + "\u00b0";
-    s += "; y/x " + value(r.gain_db, 1, true) + " dB";
-    if (r.a == 1 && r.b == 1) s += ", " + value(r.angle, 1, true) + "\u00b0";
+    using numbers::Sign;
+    std::string s = texts::text(polish, texts::Text::Phase, {numbers::decimal(r.phase, 1, polish)});
+    if (r.phase_within >= 0) s += " \u00b1 " + numbers::decimal(r.phase_within, r.phase_within < 0.1 ? 2 : 1, polish) + "\u00b0";
+    s += "; y/x " + numbers::decimal(r.gain_db, 1, polish, Sign::Plus) + " dB";
+    if (r.a == 1 && r.b == 1) s += ", " + numbers::decimal(r.angle, 1, polish, Sign::Plus) + "\u00b0";
     return s;
 }
 
 std::string no_reading_text(const Reading &r, bool polish) {
-    auto number = [polish](double v, bool sign) {
-        std::string s = comma(v, 1, sign);
-        if (!polish) std::replace(s.begin(), s.end(), ',', '.');
-        return s;
-    };
+    auto number = [polish](double v, bool sign) { return numbers::decimal(v, 1, polish, sign ? numbers::Sign::Plus : numbers::Sign::Minus); };
     // The ratio, as 11,3 : 1 (or 1 : 11,3).
     auto ratio = [&r, &number]() {
         const bool up = r.left_hz >= r.right_hz;

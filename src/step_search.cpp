@@ -21,7 +21,7 @@ constexpr int kClick = 2;               // blocks a click may take out of a step
 constexpr int kChunksAHop = 8;          // the loudness is kept in chunks of an eighth of a hop
 constexpr double kQuiet = 0.1;          // a chunk this far (10 dB) below its step's level is before the tone
 
-double wrap(double ph) { return ph - 2 * kPi * std::floor((ph + kPi) / (2 * kPi)); }
+using tones::wrap;
 
 // One search block: its tone's frequency, and whether it holds one.
 struct Block {
@@ -118,11 +118,8 @@ private:
         for (std::size_t k = std::max<std::size_t>(peak, 3) - 2; k <= peak + 2; ++k) near += std::norm(out_[k]);
         b.tone = total > 0 && near >= kTonal * total;
         if (b.tone) {
-            const double l = std::log(std::norm(out_[peak - 1]) + 1e-300), m = std::log(std::norm(out_[peak]) + 1e-300),
-                         r = std::log(std::norm(out_[peak + 1]) + 1e-300);
-            const double curve = l - 2 * m + r;
             const double bin = static_cast<double>(rate) / static_cast<double>(size_);
-            b.hz = (static_cast<double>(peak) + (curve < 0 ? std::clamp(0.5 * (l - r) / curve, -0.5, 0.5) : 0.0)) * bin;
+            b.hz = tones::peak_bin(std::norm(out_[peak - 1]), std::norm(out_[peak]), std::norm(out_[peak + 1]), peak) * bin;
         }
         return b;
     }

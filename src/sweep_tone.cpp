@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "numbers.h"
 #include "pi.h"
 #include "texts.h"
 
@@ -21,11 +22,7 @@ long long step_start(const Sweep &s, int k) {
 
 }  // namespace
 
-std::string one_decimal(double v, bool polish) {
-    const long long tenths = std::llround(std::fabs(v) * 10);
-    return (v < 0 && tenths ? "\u2212" : "") + std::to_string(tenths / 10) + texts::text(polish, texts::Text::DecimalMark) +
-           std::to_string(tenths % 10);
-}
+std::string one_decimal(double v, bool polish) { return numbers::decimal(v, 1, polish); }
 
 std::string sweep_bounds_error(const Sweep &s, bool polish) {
     const double top = kHighestShare * static_cast<double>(s.rate);

@@ -14,6 +14,7 @@ struct Row {
 const Row kTexts[] = {
     {Text::DecimalMark, ",", "."},
     {Text::Phase, "; faza {1}°", "; phase {1}°"},
+    {Text::Detuned, "odstrojenie {1} centa", "detuned {1} cents"},
     {Text::TwoNearest, "{1} jest o {2} centa, a {3} o {4} centa", "{1} is {2} cents away and {3} {4} cents"},
     {Text::OneChannel, "potrzebne dwa kanały: lewy to x, prawy to y", "two channels are needed: the left is x, the right y"},
     {Text::SilentLeft, "lewy kanał milczy", "the left channel is silent"},

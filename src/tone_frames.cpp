@@ -1,6 +1,7 @@
 // tone_frames.cpp - the window and the interval's t.
 #include "tone_frames.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tones {
@@ -12,6 +13,13 @@ double t975(int nu) {
     const double z3 = z * z * z, z5 = z3 * z * z, z7 = z5 * z * z;
     return z + (z3 + z) / (4 * v) + (5 * z5 + 16 * z3 + 3 * z) / (96 * v * v) +
            (3 * z7 + 19 * z5 + 17 * z3 - 15 * z) / (384 * v * v * v);
+}
+
+double wrap(double ph) { return ph - 2 * kPi * std::floor((ph + kPi) / (2 * kPi)); }
+
+double peak_bin(double left, double at, double right, std::size_t k) {
+    const double l = std::log(left + 1e-300), m = std::log(at + 1e-300), r = std::log(right + 1e-300), curve = l - 2 * m + r;
+    return static_cast<double>(k) + (curve < 0 ? std::clamp(0.5 * (l - r) / curve, -0.5, 0.5) : 0.0);
 }
 
 // A Hann window of n samples, symmetric about (n - 1) / 2: its cosine

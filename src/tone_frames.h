@@ -23,6 +23,14 @@ double t975(int nu);
 // A Hann window of n samples, symmetric about (n - 1) / 2.
 std::vector<double> hann_window(std::size_t n);
 
+// An angle in radians brought within -pi to pi.
+double wrap(double ph);
+
+// A power spectrum's peak at bin k, to a part of a bin: the top of the
+// parabola through the logarithms of it and its neighbours (k itself where
+// they curve no way, and no more than half a bin from it).
+double peak_bin(double left, double at, double right, std::size_t k);
+
 // One frame: each tone's complex amplitude at its centre, and the frame's
 // energy in all.
 struct Frame {
@@ -44,32 +52,32 @@ public:
         const double *window = window_.data();
         // The state in plain locals, so that it stays in registers: the
         // frame that started in this hop (new), and the one before (old).
-        Sums nw = new_, od = old_;
+        Sums fresh = new_, older = old_;
         double re0 = at_[0], im0 = at_[1], re1 = at_[2], im1 = at_[3];
         const double tr0 = turn_[0], ti0 = turn_[1], tr1 = turn_[2], ti1 = turn_[3], m0 = mean_[0], m1 = mean_[1];
         for (std::size_t i = 0; i < count; ++i) {
-            if (at1_ == 0 && k1_ > 0) od = nw, nw = Sums{};
-            const double w1 = window[at1_], w0 = k1_ > 0 ? window[at1_ + hop_] : 0;
+            if (in_hop_ == 0 && hops_ > 0) older = fresh, fresh = Sums{};
+            const double w1 = window[in_hop_], w0 = hops_ > 0 ? window[in_hop_ + hop_] : 0;
             const double x = frames[i * width] - m0, y = frames[i * width + 1] - m1;
             const double x1 = w1 * x, x0 = w0 * x, y1 = w1 * y, y0 = w0 * y;
-            nw.r0 += x1 * re0, nw.i0 += x1 * im0, nw.e0 += x1 * x1;
-            nw.r1 += y1 * re1, nw.i1 += y1 * im1, nw.e1 += y1 * y1;
-            od.r0 += x0 * re0, od.i0 += x0 * im0, od.e0 += x0 * x0;
-            od.r1 += y0 * re1, od.i1 += y0 * im1, od.e1 += y0 * y0;
+            fresh.r0 += x1 * re0, fresh.i0 += x1 * im0, fresh.e0 += x1 * x1;
+            fresh.r1 += y1 * re1, fresh.i1 += y1 * im1, fresh.e1 += y1 * y1;
+            older.r0 += x0 * re0, older.i0 += x0 * im0, older.e0 += x0 * x0;
+            older.r1 += y0 * re1, older.i1 += y0 * im1, older.e1 += y0 * y0;
             // e^{-i omega n}, turned a sample, its length kept at 1.
             double a0 = re0 * tr0 - im0 * ti0, b0 = re0 * ti0 + im0 * tr0;
             double a1 = re1 * tr1 - im1 * ti1, b1 = re1 * ti1 + im1 * tr1;
-            if (at1_ == 0) {
+            if (in_hop_ == 0) {
                 const double n0 = 1 / std::sqrt(a0 * a0 + b0 * b0), n1 = 1 / std::sqrt(a1 * a1 + b1 * b1);
                 a0 *= n0, b0 *= n0, a1 *= n1, b1 *= n1;
             }
             re0 = a0, im0 = b0, re1 = a1, im1 = b1;
-            if (++at1_ == hop_) {
-                if (k1_ > 0) frames_.push_back(Frame{{{od.r0, od.i0}, {od.r1, od.i1}}, {od.e0, od.e1}});  // the old frame ends here
-                at1_ = 0, ++k1_;
+            if (++in_hop_ == hop_) {
+                if (hops_ > 0) frames_.push_back(Frame{{{older.r0, older.i0}, {older.r1, older.i1}}, {older.e0, older.e1}});  // the old frame ends here
+                in_hop_ = 0, ++hops_;
             }
         }
-        new_ = nw, old_ = od;
+        new_ = fresh, old_ = older;
         at_[0] = re0, at_[1] = im0, at_[2] = re1, at_[3] = im1;
     }
     const std::vector<Frame> &frames() const { return frames_; }
@@ -88,8 +96,8 @@ private:
     double turn_[4], at_[4] = {1, 0, 1, 0};  // e^{-i omega} and e^{-i omega n}, left and right
     double mean_[2];
     Sums new_, old_;
-    long long k1_ = 0;  // the frame that starts in this hop
-    int at1_ = 0;       // how far into it
+    long long hops_ = 0;  // the frame that starts in this hop
+    int in_hop_ = 0;       // how far into it
     std::vector<Frame> frames_;
 };
 

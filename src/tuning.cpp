@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "interval.h"
+#include "numbers.h"
 #include "texts.h"
 #include "tone_frames.h"
 
@@ -114,9 +115,7 @@ double fundamental(const Survey &s, long rate, NoTuning *why) {
         std::nth_element(around.begin(), around.begin() + static_cast<long>(around.size() / 2), around.end());
         if (p[k] < kStandsOut * around[around.size() / 2]) continue;
         for (std::size_t j = k - 2; j <= k + 2 && j < p.size(); ++j) held += p[j];
-        const double l = std::log(p[k - 1] + 1e-300), m = std::log(p[k] + 1e-300), r = std::log(p[k + 1] + 1e-300);
-        const double curve = l - 2 * m + r;
-        const double hz = (static_cast<double>(k) + (curve < 0 ? std::clamp(0.5 * (l - r) / curve, -0.5, 0.5) : 0.0)) * bin;
+        const double hz = tones::peak_bin(p[k - 1], p[k], p[k + 1], k) * bin;
         if (peaks.empty() || hz > peaks.back() * (1 + kHarmonic)) peaks.push_back(hz);  // a vibrato's smeared peak is one
     }
     if (peaks.empty() || !(total > 0) || held < kTonal * total) {
@@ -199,7 +198,7 @@ double vibrato(const Channel &c, long rate, double f0) {
     std::vector<double> cents;
     for (std::size_t k = 1; k < f.size(); ++k) {
         if (std::norm(f[k].z[0]) < kLoudShare * loudest || std::norm(f[k - 1].z[0]) < kLoudShare * loudest) continue;
-        const double d = std::remainder(std::arg(f[k].z[0]) - std::arg(f[k - 1].z[0]) - omega * m.hop(), 2 * kPi);
+        const double d = tones::wrap(std::arg(f[k].z[0]) - std::arg(f[k - 1].z[0]) - omega * m.hop());
         cents.push_back(1200 * std::log2(1 + d / (omega * m.hop())));
     }
     if (cents.size() < 3) return 0;
@@ -210,13 +209,7 @@ double vibrato(const Channel &c, long rate, double f0) {
     return std::sqrt(2 * squares / static_cast<double>(cents.size() - 1));
 }
 
-std::string decimal(double v, int decimals, bool polish) {
-    const double scale = decimals == 2 ? 100 : 10;
-    const long long whole = std::llround(std::fabs(v) * scale);
-    std::string digits = std::to_string(whole % static_cast<long long>(scale));
-    while (static_cast<int>(digits.size()) < decimals) digits.insert(0, "0");
-    return std::to_string(whole / static_cast<long long>(scale)) + texts::text(polish, texts::Text::DecimalMark) + digits;
-}
+std::string decimal(double v, int decimals, bool polish) { return numbers::decimal(v, decimals, polish); }
 
 }  // namespace
 
@@ -285,7 +278,7 @@ std::string tuning_text(const Tuning &t, bool polish) {
     std::string s = interval_name(t.a, t.b, polish) + "; ";
     if (t.in_tune()) s += texts::text(polish, Text::InTune);
     else
-        s += texts::text(polish, t.cents > 0 ? Text::CentsSharp : Text::CentsFlat, {decimal(t.cents, 1, polish)}) + "; " +
+        s += texts::text(polish, t.cents > 0 ? Text::CentsSharp : Text::CentsFlat, {decimal(std::fabs(t.cents), 1, polish)}) + "; " +
              texts::text(polish, Text::TurnsEvery, {decimal(t.turn_seconds, 2, polish)});
     s += "; " + texts::text(polish, Text::ToneHz, {decimal(t.hz, 1, polish)});
     if (t.vibrato_cents > 0) s += "; " + texts::text(polish, Text::Vibrato, {decimal(t.vibrato_cents, 1, polish)});

@@ -251,7 +251,7 @@ TEST(Bode, ALoopbackTakesTheCardOut) {
     // --listen with the same card: the 1:1 step at 1 kHz, and a 3:2 take.
     const std::string step = t.dir.path + "/step.wav", fifth = t.dir.path + "/fifth.wav", fifth_card = t.dir.path + "/fifth-card.wav";
     ASSERT_EQ(ffmpeg({"-i", skewed, "-af", "atrim=5.1:5.45", step}).status, 0);
-    const std::string plain = snapshot({"--listen", step, "--lang", "en"}).output;
+    const std::string without_card = snapshot({"--listen", step, "--lang", "en"}).output;
     const std::string taken = snapshot({"--listen", step, "--loopback", loop, "--lang", "en"}).output;
     const std::string one = t.dir.path + "/one.wav";
     ASSERT_EQ(ffmpeg({"-i", clean, "-af", "atrim=5.1:5.45", one}).status, 0);
@@ -262,10 +262,10 @@ TEST(Bode, ALoopbackTakesTheCardOut) {
         EXPECT_TRUE(std::regex_search(line, m, std::regex("y/x (\u2212?)([0-9.]+) dB, (\u2212?)([0-9.]+)\u00b0"))) << line;
         return std::pair{(m[1].length() ? -1 : 1) * std::stod(m[2]), (m[3].length() ? -1 : 1) * std::stod(m[4])};
     };
-    const auto [plain_gain, plain_angle] = gain_and_angle(plain);
+    const auto [plain_gain, plain_angle] = gain_and_angle(without_card);
     const auto [true_gain, true_angle] = gain_and_angle(truth);
-    EXPECT_NEAR(plain_gain - true_gain, -0.5, 0.11) << plain << truth;
-    EXPECT_NEAR(plain_angle - true_angle, -7.5, 0.11) << plain << truth;
+    EXPECT_NEAR(plain_gain - true_gain, -0.5, 0.11) << without_card << truth;
+    EXPECT_NEAR(plain_angle - true_angle, -7.5, 0.11) << without_card << truth;
     EXPECT_EQ(taken.substr(taken.find("y/x")), truth.substr(truth.find("y/x"))) << taken << truth;
     ASSERT_EQ(snapshot({"-a", "3", "-b", "2", "-p", "37", "--seconds", "2", "-o", fifth}).status, 0);
     ASSERT_EQ(ffmpeg({"-i", fifth, "-af", "pan=stereo|c0=c0|c1=0.944061*c1,adelay=0|1S", fifth_card}).status, 0);

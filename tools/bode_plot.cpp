@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "cairo_calls.h"
+#include "numbers.h"
 #include "vector.h"
 #include "vector_parts.h"
 #include "pi.h"
@@ -30,14 +31,7 @@ struct Colours {
 // A number for an axis: no more decimals than the step needs, a decimal
 // comma in Polish, the true minus sign.
 std::string tick(double v, double step, bool polish) {
-    const int decimals = step >= 1 ? 0 : step >= 0.1 ? 1 : 2;
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, std::fabs(v));
-    std::string s = buf;
-    if (polish)
-        for (char &c : s)
-            if (c == '.') c = ',';
-    return (v < 0 && s.find_first_not_of("0.,") != std::string::npos ? "\u2212" : "") + s;
+    return numbers::decimal(v, step >= 1 ? 0 : step >= 0.1 ? 1 : 2, polish);
 }
 
 // 100 Hz, 1 kHz, 1,3 kHz: a tenth where it is not whole.

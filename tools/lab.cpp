@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bode_plot.h"
+#include "numbers.h"
 #include "output.h"
 #include "wav.h"
 #include "words.h"
@@ -23,25 +24,9 @@ using snapshot::Output;
 using snapshot::Say;
 using snapshot::say;
 
-// A number to so many decimals, with a decimal comma in Polish and the
-// true minus sign; a plus where signed and not zero.
+// A number to so many decimals in the run's marks, signed where asked.
 std::string fixed(double v, int decimals, bool polish, bool sign = false) {
-    if (!std::isfinite(v)) v = 0;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, std::fabs(v));
-    std::string s = buf;
-    const bool zero = s.find_first_not_of("0.") == std::string::npos;
-    const std::size_t dot = s.find('.');
-    if (polish && dot != std::string::npos) s[dot] = ',';
-    if (v < 0 && !zero) return "\u2212" + s;
-    return sign && !zero ? "+" + s : s;
-}
-
-// The same for CSV: a point, an ASCII minus, no plus, no minus on a zero.
-std::string plain(double v, int decimals) {
-    std::string s = fixed(v, decimals, false);
-    if (s.rfind("\u2212", 0) == 0) s = "-" + s.substr(std::strlen("\u2212"));
-    return s;
+    return numbers::decimal(v, decimals, polish, sign ? numbers::Sign::Plus : numbers::Sign::Minus);
 }
 
 [[noreturn]] void fail(const char *path, const std::string &why, int status) {
@@ -152,11 +137,11 @@ std::string tones_text(const Reading &r, bool polish) {
 
 void write_reading_csv(const snapshot::Request &r, const Reading &reading) {
     const bool one = reading.a == 1 && reading.b == 1;
-    const std::string row = std::to_string(reading.a) + "," + std::to_string(reading.b) + "," + plain(reading.left_hz, 3) +
-                            "," + plain(reading.right_hz, 3) + "," + plain(reading.phase, 2) + "," +
-                            (reading.phase_within >= 0 ? plain(reading.phase_within, 3) : "") + "," +
-                            plain(reading.gain_db, 3) + "," + (one ? plain(reading.angle, 3) : "") + "," +
-                            (reading.detuned() ? plain(reading.cents, 2) : "") + "\n";
+    const std::string row = std::to_string(reading.a) + "," + std::to_string(reading.b) + "," + numbers::csv(reading.left_hz, 3) +
+                            "," + numbers::csv(reading.right_hz, 3) + "," + numbers::csv(reading.phase, 2) + "," +
+                            (reading.phase_within >= 0 ? numbers::csv(reading.phase_within, 3) : "") + "," +
+                            numbers::csv(reading.gain_db, 3) + "," + (one ? numbers::csv(reading.angle, 3) : "") + "," +
+                            (reading.detuned() ? numbers::csv(reading.cents, 2) : "") + "\n";
     written(r, [&](std::FILE *file) {
         return put(file, "a,b,left_hz,right_hz,phase_deg,phase_pm_deg,gain_db,angle_deg,detune_cents\n" + row);
     });
@@ -188,20 +173,20 @@ std::string full(double v) {
 
 std::string bode_table(const bode::Bode &b, bool polish) {
     std::string s;
-    for (const bode::Step &st : b.steps) {
-        s += fixed(st.hz, 1, polish) + " Hz: ";
-        if (st.y_silent) {
+    for (const bode::Step &step : b.steps) {
+        s += fixed(step.hz, 1, polish) + " Hz: ";
+        if (step.y_silent) {
             s += snapshot::say_in(polish, Say::YSilent) + "\n";
             continue;
         }
-        if (st.x_lost) {
+        if (step.x_lost) {
             s += snapshot::say_in(polish, Say::XLost) + "\n";
             continue;
         }
-        s += "y/x " + fixed(st.gain_db, decimals_of(st.gain_pm_db), polish, true) + " dB \u00b1 " +
-             interval(st.gain_pm_db, polish) + " dB, " + fixed(st.angle, decimals_of(st.angle_pm), polish, true) +
-             "\u00b0 \u00b1 " + interval(st.angle_pm, polish) + "\u00b0; S/N " + fixed(st.snr_db, 0, polish) + " dB";
-        if (st.weak) s += snapshot::say_in(polish, Say::LostInNoise);
+        s += "y/x " + fixed(step.gain_db, decimals_of(step.gain_pm_db), polish, true) + " dB \u00b1 " +
+             interval(step.gain_pm_db, polish) + " dB, " + fixed(step.angle, decimals_of(step.angle_pm), polish, true) +
+             "\u00b0 \u00b1 " + interval(step.angle_pm, polish) + "\u00b0; S/N " + fixed(step.snr_db, 0, polish) + " dB";
+        if (step.weak) s += snapshot::say_in(polish, Say::LostInNoise);
         s += "\n";
     }
     if (b.skew.known && b.skew.linear) {
@@ -216,14 +201,14 @@ std::string bode_table(const bode::Bode &b, bool polish) {
 
 std::string bode_csv(const bode::Bode &b) {
     std::string s = "frequency_hz,gain_db,gain_pm_db,phase_deg,phase_pm_deg,snr_db,note\n";
-    for (const bode::Step &st : b.steps) {
-        s += full(st.hz) + ",";
-        if (st.shown())
-            s += full(st.gain_db) + "," + full(st.gain_pm_db) + "," + full(st.angle) + "," + full(st.angle_pm) + "," +
-                 full(st.snr_db) + "," + (st.weak ? "weak" : "") + "\n";
+    for (const bode::Step &step : b.steps) {
+        s += full(step.hz) + ",";
+        if (step.shown())
+            s += full(step.gain_db) + "," + full(step.gain_pm_db) + "," + full(step.angle) + "," + full(step.angle_pm) + "," +
+                 full(step.snr_db) + "," + (step.weak ? "weak" : "") + "\n";
         else
-            s += std::string(",,,,") + (st.x_lost && !st.y_silent ? full(st.snr_db) : "") + "," +
-                 (st.y_silent ? "y_silent" : "x_lost") + "\n";
+            s += std::string(",,,,") + (step.x_lost && !step.y_silent ? full(step.snr_db) : "") + "," +
+                 (step.y_silent ? "y_silent" : "x_lost") + "\n";
     }
     return s;
 }

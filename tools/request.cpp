@@ -31,7 +31,6 @@ const Format kFormats[] = {
     {Kind::Webm, "webm", "WebM", false, kAnimate | kDelay | kScale | kIcon | kPaper, true, false, true},
     {Kind::Mkv, "mkv", "MKV", true, kAnimate | kDelay | kScale | kIcon | kPaper, true, false, true},
 };
-const int kFormatCount = sizeof kFormats / sizeof kFormats[0];
 
 std::string what(const Format &f) { return say(f.an ? Say::AnFormat : Say::AFormat, {f.label}); }
 
@@ -176,21 +175,32 @@ const Format &named_format(const std::string &name) {
     usage_error(say(Say::UnknownFormat, {name, names("", say(Say::And).c_str())}));
 }
 
+namespace {
+
+// A file name's extension, as written, after the last dot of its last
+// part; empty where it has none (a dot file's leading dot is none).
+std::string extension_of(const char *path) {
+    if (!path) return "";
+    const std::string name = path;
+    const std::size_t slash = name.rfind('/'), dot = name.rfind('.');
+    const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+    if (dot == std::string::npos || dot <= base || dot + 1 == name.size()) return "";
+    return name.substr(dot + 1);
+}
+
+}  // namespace
+
 // The format a file's name asks for: by its extension, or PNG (a GIF when
 // animated) for a name without one. An extension with no writer is status
 // 2, never another format's bytes under that name.
 const Format &format_of(const char *path, bool animate) {
-    const Format &plain = by_kind(animate ? Kind::Gif : Kind::Png);
-    if (!path) return plain;
-    const std::string name = path;
-    const std::size_t slash = name.rfind('/'), dot = name.rfind('.');
-    const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
-    if (dot == std::string::npos || dot < base || dot == base || dot + 1 == name.size()) return plain;
-    std::string ext = name.substr(dot + 1);
+    const std::string written = extension_of(path);
+    if (written.empty()) return by_kind(animate ? Kind::Gif : Kind::Png);
+    std::string ext = written;
     for (char &c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     for (const Format &f : kFormats)
         if (ext == f.name) return f;
-    usage_error(say(Say::CannotWriteExtension, {name.substr(dot + 1), names(".", say(Say::And).c_str())}));
+    usage_error(say(Say::CannotWriteExtension, {written, names(".", say(Say::And).c_str())}));
 }
 
 // "a, b or c", in the run's language.
@@ -285,12 +295,8 @@ namespace {
 Lab lab_asked(const Request &r, bool *named) {
     *named = r.format_name || r.out_path;
     if (r.format_name) return lab_format(r.format_name);
-    if (!r.out_path) return Lab::None;
-    const std::string name = r.out_path;
-    const std::size_t slash = name.rfind('/'), dot = name.rfind('.');
-    const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
-    if (dot == std::string::npos || dot <= base || dot + 1 == name.size()) return Lab::None;
-    return lab_format(name.c_str() + dot + 1);
+    const std::string ext = extension_of(r.out_path);
+    return ext.empty() ? Lab::None : lab_format(ext.c_str());
 }
 
 }  // namespace
@@ -458,9 +464,8 @@ void lab_request(Request &r, const Given &g) {
         const std::string bounds = bode::sweep_bounds_error(
             bode::Sweep{r.sweep_low, r.sweep_high, r.sweep_steps, r.seconds, bode::kSweepRate}, r.lang_pl);
         if (!bounds.empty()) usage_error(bounds);
-        const char *base = r.out_path ? std::strrchr(r.out_path, '/') : nullptr;
-        const bool plain = r.out_path && !r.format_name && !std::strchr(base ? base + 1 : r.out_path, '.');
-        r.lab = !named || plain ? Lab::Wav : asked;
+        const bool no_extension = r.out_path && !r.format_name && extension_of(r.out_path).empty();
+        r.lab = !named || no_extension ? Lab::Wav : asked;
         if (r.lab != Lab::Wav && r.lab != Lab::Flac) usage_error(say(Say::SweepWrites));
     } else {
         if (others || (r.given & ~kPaper))

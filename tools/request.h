@@ -41,7 +41,6 @@ struct Format {
 };
 
 extern const Format kFormats[];
-extern const int kFormatCount;
 
 // A format named in a sentence of the run's language: "a PNG", "an SVG".
 std::string what(const Format &f);

@@ -1,5 +1,9 @@
-// words.h - every text the snapshot tool prints or writes, in one table of
-// languages: a third language is one more column in words.cpp.
+// words.h - the texts that only the snapshot tool prints or writes (its
+// help, its option errors and refusals, its files' titles and the lab's
+// table), in one table of languages: a third language is one more column
+// in words.cpp. What the page says too (the readings, the sweep's and the
+// tuning's words, the shapes) is in src/texts.h; the intervals' names in
+// src/interval.cpp.
 #ifndef TOOLS_WORDS_H
 #define TOOLS_WORDS_H
 
