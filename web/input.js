@@ -1,25 +1,22 @@
 // input.js - the input read as a figure, on the key "Wejście".
 import { ESCAPE, T, afterPress, clearNotice, onEscape, onLanguage, page, polish, say, show, shownState } from './state.js';
 import { audioContext, sound, soundPause } from './sound.js';
+import { drawScope, keep, lastFrames, scope, scopeStart, takeGround } from './scope.js';
 
 var canvas = page.canvas;
 
 // The input read as a figure: "Wejście" asks for the microphone (two
 // channels, nothing done to them), and while it listens the canvas is an
-// XY scope of it, left x and right y, each channel's DC and gain taken
-// off so the trace fills the curve's square, fading over about 0.3 s as a
-// scope's phosphor does; the status names the reading four times a second, by
+// XY scope of it (scope.js), left x and right y; the status names the reading four times a second, by
 // the program's own reading (src/listen.cpp). Pressed again, or Escape,
 // it stops, releases the microphone and takes the program to the state
 // read last.
-export var input = { stream: null, node: null, source: null, frames: null, filled: 0, rate: 0, timer: 0, drawing: 0,
-  reading: null, frame: null, ground: null, glow: null, last: 0, drawn: 0,
+export var input = { stream: null, node: null, source: null, rate: 0, timer: 0, drawing: 0, reading: null,
   asked: 0,             // requests for the microphone so far: only the newest's answer is listened to
   channelsKnown: false, // the stream's channels are known to be two or more
   history: [], text: '' };
 var INPUT_SECONDS = 1;          // the reading and the scale are of the last second
 var MOST_READ_RATE = 384000;    // the program's buffer: a second at this rate
-var SQUARE = { x: 160, y: 80, side: 321 };
 var inputKey = document.getElementById('input');
 var INPUT_WORKLET = 'registerProcessor("lissajous-input", class extends AudioWorkletProcessor {\n' +
   '  process(inputs) {\n' +
@@ -28,27 +25,6 @@ var INPUT_WORKLET = 'registerProcessor("lissajous-input", class extends AudioWor
   '    return true;\n' +
   '  }\n' +
   '});\n';
-
-function keep(left, right) {
-  var f = input.frames, n = f.length / 2;
-  for (var i = 0; i < left.length; ++i) {
-    var at = input.filled % n;
-    f[2 * at] = left[i];
-    f[2 * at + 1] = right[i];
-    ++input.filled;
-  }
-}
-
-// The last frames, oldest first, up to count.
-function lastFrames(count) {
-  var f = input.frames, n = f.length / 2, have = Math.min(input.filled, n, count), out = new Float32Array(2 * have);
-  for (var i = 0; i < have; ++i) {
-    var at = (input.filled - have + i) % n;
-    out[2 * i] = f[2 * at];
-    out[2 * i + 1] = f[2 * at + 1];
-  }
-  return out;
-}
 
 // Every step frames averaged into one: a context above the rate the
 // program reads at (the tones lie far below both).
@@ -88,68 +64,11 @@ function settled() {
   return h.length === 3 && h[0] !== '' && h[0] === h[1] && h[1] === h[2];
 }
 
-// The program's frame with its curve's square cleared to the axes alone:
-// the scope's ground.
-function takeGround() {
-  var c = canvas.getContext('2d');
-  input.frame = c.getImageData(0, 0, canvas.width, canvas.height);
-  input.ground = c.getImageData(0, 0, canvas.width, canvas.height);
-  var d = input.ground.data, axes = [0x60, 0x60, 0x60];
-  for (var y = SQUARE.y; y < SQUARE.y + SQUARE.side; ++y) {
-    for (var x = SQUARE.x; x < SQUARE.x + SQUARE.side; ++x) {
-      var on = (y === 240 && x % 20 !== 0) || (x === 320 && y % 20 !== 0), o = 4 * (y * canvas.width + x);
-      d[o] = on ? axes[0] : 0;
-      d[o + 1] = on ? axes[1] : 0;
-      d[o + 2] = on ? axes[2] : 0;
-    }
-  }
-}
-
-// One picture of the scope: the glow of each pixel fades, the points of
-// the frames since the last picture light theirs, and the glow shows in
-// the curve's yellow over the ground.
-function drawScope(now) {
+// The scope a picture a display frame, while listening.
+function drawInput(now) {
   if (!input.stream) return;
-  input.drawing = requestAnimationFrame(drawScope);
-  var side = SQUARE.side, glow = input.glow, fade = Math.exp(-(now - (input.last || now)) / 100);
-  input.last = now;
-  for (var i = 0; i < glow.length; ++i) glow[i] *= fade;
-  var frames = lastFrames(input.rate * INPUT_SECONDS), count = frames.length / 2;
-  if (count) {
-    var mean = [0, 0], peak = [0, 0];
-    for (var k = 0; k < count; ++k) mean[0] += frames[2 * k], mean[1] += frames[2 * k + 1];
-    mean[0] /= count;
-    mean[1] /= count;
-    for (k = 0; k < count; ++k) {
-      peak[0] = Math.max(peak[0], Math.abs(frames[2 * k] - mean[0]));
-      peak[1] = Math.max(peak[1], Math.abs(frames[2 * k + 1] - mean[1]));
-    }
-    // The new samples, each joined to the one before by a line, as a
-    // scope's beam moves.
-    var fresh = Math.min(count - 1, input.filled - input.drawn);
-    input.drawn = input.filled;
-    var at = function (k, ch) { return 160 + (ch ? -160 : 160) * (frames[2 * k + ch] - mean[ch]) / peak[ch]; };
-    for (k = count - fresh; k < count && peak[0] && peak[1]; ++k) {
-      var x0 = at(k - 1, 0), y0 = at(k - 1, 1), x1 = at(k, 0), y1 = at(k, 1);
-      var steps = Math.max(1, Math.ceil(Math.max(Math.abs(x1 - x0), Math.abs(y1 - y0))));
-      for (var j = 1; j <= steps; ++j) {
-        var x = Math.floor(x0 + (x1 - x0) * j / steps + 0.5), y = Math.floor(y0 + (y1 - y0) * j / steps + 0.5);
-        if (x >= 0 && x < side && y >= 0 && y < side) glow[y * side + x] = 1;
-      }
-    }
-  }
-  var picture = new ImageData(new Uint8ClampedArray(input.ground.data), canvas.width, canvas.height), d = picture.data;
-  for (var py = 0; py < side; ++py) {
-    for (var px = 0; px < side; ++px) {
-      var g = glow[py * side + px];
-      if (g < 0.02) continue;
-      var o = 4 * ((SQUARE.y + py) * canvas.width + SQUARE.x + px);
-      d[o] = Math.max(d[o], 255 * g);
-      d[o + 1] = Math.max(d[o + 1], 255 * g);
-      d[o + 2] = d[o + 2] * (1 - g);
-    }
-  }
-  canvas.getContext('2d').putImageData(picture, 0, 0);
+  input.drawing = requestAnimationFrame(drawInput);
+  drawScope(now, input.rate * INPUT_SECONDS);
 }
 
 // Stops listening. With settle, the program goes to the state read, by its
@@ -171,7 +90,7 @@ function inputOff(settle) {
   // The program's exact frame over the scope; in the state read, its name
   // and link follow.
   var r = input.reading;
-  canvas.getContext('2d').putImageData(input.frame, 0, 0);
+  canvas.getContext('2d').putImageData(scope.frame, 0, 0);
   if (settle === false) return;
   if (r && settled()) {
     clearNotice();
@@ -212,11 +131,8 @@ function startListening(ctx, stream, mine) {
   input.stream = stream;
   page.listening = true;
   input.rate = ctx.sampleRate;
-  input.frames = new Float32Array(2 * input.rate * INPUT_SECONDS);
-  input.filled = input.drawn = 0;
+  scopeStart(input.rate * INPUT_SECONDS);
   input.reading = null;
-  input.glow = new Float32Array(SQUARE.side * SQUARE.side);
-  input.last = 0;
   soundPause(true);
   takeGround();
   say(function () { return T('listening'); });
@@ -275,7 +191,7 @@ function inputOn() {
         input.node = node;
         input.source.connect(node);
         input.timer = setInterval(readInput, 250);
-        input.drawing = requestAnimationFrame(drawScope);
+        input.drawing = requestAnimationFrame(drawInput);
       });
     }, function () { if (mine === input.asked) inputRefused('noMicrophone'); });
 }
@@ -301,7 +217,7 @@ onEscape(ESCAPE.input, function () {
 });
 
 // The language switched: the reading in the new one at once.
-onLanguage(function () { if (input.stream && input.filled) readInput(); });
+onLanguage(function () { if (input.stream && scope.filled) readInput(); });
 
 // A key while listening: the scope's ground follows the program's frame.
 export function inputFrame() {

@@ -17,7 +17,9 @@ page.linkMore = function () { return motion.on ? '&ruch=' + motion.speed : ''; }
 function motionStep(now) {
   if (!motion.on) return;
   motion.frame = requestAnimationFrame(motionStep);
-  var s = state(), want = Math.floor(motion.from + motion.speed * (now - motion.at) / 1000) % 360;
+  // A frame's time is when it began, which may be a little before the
+  // motion did: never a step back from where it started.
+  var s = state(), want = Math.floor(motion.from + motion.speed * Math.max(0, now - motion.at) / 1000) % 360;
   if (want === s.p % 360) return;
   // Past 359 the phase shows 360 (0's picture), then 1 from there.
   Module._lissajous_go_to(s.a, s.b, want === 0 ? 360 : want);
