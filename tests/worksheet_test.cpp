@@ -6,6 +6,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -91,11 +92,27 @@ TEST(Worksheet, AQuizWithANameLine) {
         EXPECT_NE(run({"/usr/bin/pdftotext", "-l", "1", pdf, "-"}).output.find(name), std::string::npos) << lang;
         for (const char *page : {"1", "2"}) {
             ASSERT_EQ(run({"/usr/bin/pdftoppm", "-r", "72", "-png", "-singlefile", "-f", page, "-l", page, pdf, dir.path + "/p"}).status, 0);
-            expect_within_margins(ink_of(read_file(dir.path + "/p.png")), std::string("page ") + page + " in " + lang);
+            const Ink ink = ink_of(read_file(dir.path + "/p.png"));
+            expect_within_margins(ink, std::string("page ") + page + " in " + lang);
+            // The sheet fills its page down to the bottom margin, within 2 cm.
+            if (std::string(page) == "1") EXPECT_GE(ink.bottom, 842 - 57 - 57) << lang;
         }
+        // Numbers a pupil reads from a desk: each one's box 5.5 mm (15.6 pt)
+        // high or more, its digits about 4 mm; as many as there are cells.
+        const std::string boxes = run({"/usr/bin/pdftotext", "-bbox", "-l", "1", pdf, "-"}).output;
+        const std::regex word("<word xMin=\"[0-9.]+\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"([0-9.]+)\">([0-9]+)</word>");
+        int numbers = 0;
+        for (auto m = std::sregex_iterator(boxes.begin(), boxes.end(), word); m != std::sregex_iterator(); ++m, ++numbers)
+            EXPECT_GE(std::stod((*m)[2]) - std::stod((*m)[1]), 15.6) << (*m)[3];
+        EXPECT_EQ(numbers, 21) << boxes;
         const Result made = snapshot({"--plate", "--quiz", "--a4", "--lang", lang, "-o", svg});
         ASSERT_EQ(made.status, 0) << made.output;
         EXPECT_NE(read_file(svg).find(std::string(">") + name + "<"), std::string::npos) << lang;
+        // Each cell framed.
+        const std::string doc = read_file(svg);
+        int frames = 0;
+        for (std::size_t at = 0; (at = doc.find("class=\"frame\"", at)) != std::string::npos; ++at) ++frames;
+        EXPECT_EQ(frames, 21);
         ASSERT_EQ(run({"/usr/bin/rsvg-convert", "-d", "72", "-p", "72", svg, "-o", dir.path + "/s.png"}).status, 0);
         expect_within_margins(ink_of(read_file(dir.path + "/s.png")), std::string("the SVG in ") + lang);
     }

@@ -99,6 +99,12 @@ cairo_t *pdf_page(std::FILE *out, const std::string &title, const std::string &s
 
 }  // namespace
 
+double sheet_room_aspect(bool name_line) {
+    vector::Sheet s;
+    if (name_line) s.name_line = "-";
+    return (kWidth - 2 * (kMargin + kStroke)) / (kHeight - kMargin - kStroke - sheet_top(s) - kStroke);
+}
+
 bool write_svg(std::FILE *out, const vector::Figure &f, const std::string &caption) {
     const bgi::Rect a = f.area;
     const Place p = place(a.w, a.h, kMargin, kTextRoom);

@@ -17,6 +17,10 @@ namespace page {
 constexpr double kWidth = 595.2756, kHeight = 841.8898;  // A4 in pt
 constexpr double kMargin = 56.6929;                      // 20 mm
 
+// The width over the height of the room a sheet has on the page, under its
+// title and, where it has one, the name line.
+double sheet_room_aspect(bool name_line);
+
 bool write_svg(std::FILE *out, const vector::Figure &f, const std::string &caption);
 bool write_pdf(std::FILE *out, const vector::Figure &f, const std::string &caption, long long source_date);
 bool write_svg(std::FILE *out, const vector::Sheet &s, const std::string &heading);

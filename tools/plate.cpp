@@ -8,7 +8,7 @@
 namespace plate {
 
 int Layout::cell_x(int col) const { return left + col * (kCell + kGap); }
-int Layout::cell_y(int row) const { return top + row * (kCell + kGap + band); }
+int Layout::cell_y(int row) const { return top + row * (kCell + kGap + band + spread); }
 
 Layout layout(const std::vector<std::pair<int, int>> &ratios, const std::vector<int> &phases) {
     Layout l;
@@ -23,14 +23,18 @@ Layout layout(const std::vector<std::pair<int, int>> &ratios, const std::vector<
     return l;
 }
 
-Layout quiz_layout(int rows, int cols) {
+Layout quiz_layout(int rows, int cols, double aspect) {
     Layout l;
     l.rows = rows, l.cols = cols;
-    l.band = kLabelSize + kGap / 2;
+    l.band = kNumberSize + kGap / 2;
     l.left = kMargin;
     l.top = kMargin + l.band;
     l.w = l.left + cols * kCell + (cols - 1) * kGap + kMargin;
     l.h = l.top + rows * kCell + (rows - 1) * (kGap + l.band) + kMargin;
+    if (aspect > 0 && rows > 1) {
+        l.spread = std::max(0, static_cast<int>(static_cast<double>(l.w) / aspect - l.h) / (rows - 1));
+        l.h += (rows - 1) * l.spread;
+    }
     return l;
 }
 
@@ -49,16 +53,15 @@ std::pair<int, int> column_label_at(const Layout &l, int col, const std::string 
 
 std::pair<int, int> number_at(const Layout &l, int row, int col) { return {l.cell_x(col), l.cell_y(row) - l.band}; }
 
-void draw_label(bgi::Canvas &c, int x, int y, const std::string &cp1250, int colour) {
+void draw_label(bgi::Canvas &c, int x, int y, const std::string &cp1250, int colour, int scale) {
     for (std::size_t i = 0; i < cp1250.size(); ++i) {
         const std::uint8_t *g = bgi::glyph(static_cast<unsigned char>(cp1250[i]));
         for (int row = 0; row < bgi::kGlyphSize; ++row)
             for (int col = 0; col < bgi::kGlyphSize; ++col)
                 if (g[row] & (0x80 >> col))
-                    for (int dy = 0; dy < kLabelScale; ++dy)
-                        for (int dx = 0; dx < kLabelScale; ++dx)
-                            bgi::canvas_pixel(c, x + static_cast<int>(i) * kLabelSize + col * kLabelScale + dx,
-                                              y + row * kLabelScale + dy, colour);
+                    for (int dy = 0; dy < scale; ++dy)
+                        for (int dx = 0; dx < scale; ++dx)
+                            bgi::canvas_pixel(c, x + static_cast<int>(i) * 8 * scale + col * scale + dx, y + row * scale + dy, colour);
     }
 }
 

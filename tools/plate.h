@@ -21,6 +21,7 @@ struct Layout {
     int left = 0, top = 0;  // the first cell's corner
     int w = 0, h = 0;       // the whole plate
     int band = 0;           // the room above each row of cells for their numbers
+    int spread = 0;         // more room between rows, for a page to be filled
     int cell_x(int col) const;
     int cell_y(int row) const;
 };
@@ -28,9 +29,14 @@ struct Layout {
 constexpr int kCell = 321, kGap = 16, kMargin = 16;
 constexpr int kLabelScale = 2;                   // each glyph pixel 2 x 2
 constexpr int kLabelSize = 8 * kLabelScale;      // a label's character cell
+constexpr int kNumberScale = 7;                  // a quiz's numbers: over 4 mm high on A4
+constexpr int kNumberSize = 8 * kNumberScale;
 
 Layout layout(const std::vector<std::pair<int, int>> &ratios, const std::vector<int> &phases);
-Layout quiz_layout(int rows, int cols);
+// A quiz's: its cells in rows of cols, each with its number above it; with
+// aspect (width over height) above 0, the rows spread apart for the plate
+// to have it, so that it fills a page of that room.
+Layout quiz_layout(int rows, int cols, double aspect = 0);
 
 // "1:2"; "45°", in UTF-8 or in Windows-1250 for the glyphs.
 std::string ratio_label(int a, int b);
@@ -43,9 +49,9 @@ std::pair<int, int> column_label_at(const Layout &l, int col, const std::string 
 // A quiz cell's number: above the cell, at its left.
 std::pair<int, int> number_at(const Layout &l, int row, int col);
 
-// A label in the program's glyphs at kLabelScale, its set pixels in colour
-// (the rest left as they are).
-void draw_label(bgi::Canvas &c, int x, int y, const std::string &cp1250, int colour);
+// A label in the program's glyphs at scale, its set pixels in colour (the
+// rest left as they are).
+void draw_label(bgi::Canvas &c, int x, int y, const std::string &cp1250, int colour, int scale = kLabelScale);
 
 }  // namespace plate
 

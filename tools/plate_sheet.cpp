@@ -77,9 +77,22 @@ void number(const Layout &l, int count, bgi::Canvas &canvas, vector::Sheet &doc)
     for (int k = 0; k < count; ++k) {
         const std::string text = std::to_string(k + 1);
         const auto [x, y] = number_at(l, k / l.cols, k % l.cols);
-        draw_label(canvas, x, y, text, kPanelColour);
-        doc.labels.push_back(vector::Label{x, y, kLabelSize, text});
+        draw_label(canvas, x, y, text, kPanelColour, kNumberScale);
+        doc.labels.push_back(vector::Label{x, y, kNumberSize, text});
     }
+}
+
+// A quiz's cell framed, a pixel outside it, in the axes' grey: in the
+// picture, and as a line for the vectors.
+void frame_cell(bgi::Canvas &canvas, int x, int y, vector::Sheet &doc) {
+    const int side = kIconSide + 2;
+    for (int i = 0; i < side; ++i) {
+        bgi::canvas_pixel(canvas, x - 1 + i, y - 1, kAxesColour);
+        bgi::canvas_pixel(canvas, x - 1 + i, y + kIconSide, kAxesColour);
+        bgi::canvas_pixel(canvas, x - 1, y - 1 + i, kAxesColour);
+        bgi::canvas_pixel(canvas, x + kIconSide, y - 1 + i, kAxesColour);
+    }
+    doc.frames.push_back(bgi::Rect{x - 1, y - 1, side, side});
 }
 
 // Which cell (row * cols + col) each place shows: in order, or a quiz's:
@@ -139,7 +152,8 @@ std::vector<std::string> write_sheet(const snapshot::Request &r, const snapshot:
     const int rows = static_cast<int>(r.ratios.size()), cols = static_cast<int>(r.phases.size());
     const std::vector<int> cell_at = cells_by_place(r);
     const int count = static_cast<int>(cell_at.size());
-    const Layout l = quizzed ? quiz_layout((count + cols - 1) / cols, cols) : layout(r.ratios, r.phases);
+    const double aspect = quizzed && r.has(snapshot::kA4) ? page::sheet_room_aspect(true) : 0;
+    const Layout l = quizzed ? quiz_layout((count + cols - 1) / cols, cols, aspect) : layout(r.ratios, r.phases);
     std::vector<int> place_of(static_cast<std::size_t>(rows * cols), -1);
     for (std::size_t k = 0; k < cell_at.size(); ++k) place_of[static_cast<std::size_t>(cell_at[k])] = static_cast<int>(k);
     std::vector<unsigned char> codes;
@@ -160,6 +174,7 @@ std::vector<std::string> write_sheet(const snapshot::Request &r, const snapshot:
                 std::memcpy(&sheet[static_cast<std::size_t>(y0 + y) * l.w + x], icon.px + static_cast<long long>(y) * icon.stride,
                             kIconSide);
             if (vectors) doc.cells.push_back(vector::Cell{x, y0, frame::figure_of_frame(true, paper, r.lang_pl)});
+            if (quizzed) frame_cell(canvas, x, y0, doc);
         }
         ++frames;
         return true;

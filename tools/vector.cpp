@@ -52,6 +52,8 @@ std::string xml(const std::string &text) {
     return out;
 }
 
+constexpr int kFrameColour = 8;  // a quiz's cells' frames: the axes' grey
+
 namespace {
 
 std::string joined(const std::vector<std::string> &lines, const char *between) {
@@ -210,6 +212,9 @@ std::string svg_sheet_body(const Sheet &sheet) {
         s += "<g class=\"cell\" transform=\"translate(" + std::to_string(c.x - a.x) + " " + std::to_string(c.y - a.y) + ")\">\n" +
              svg_body(c.figure, false) + "</g>\n";
     }
+    for (const bgi::Rect &f : sheet.frames)
+        s += "<rect class=\"frame\" x=\"" + num(f.x + 0.5) + "\" y=\"" + num(f.y + 0.5) + "\" width=\"" + num(f.w - 1) +
+             "\" height=\"" + num(f.h - 1) + "\" fill=\"none\" stroke=\"" + hex(rgb(ground, kFrameColour)) + "\" stroke-width=\"1\"/>\n";
     for (const Label &l : sheet.labels)
         s += "<text class=\"label\" x=\"" + std::to_string(l.x) + "\" y=\"" + std::to_string(l.y + l.size * 7 / 8) +
              "\" font-family=\"monospace\" font-weight=\"bold\" font-size=\"" + std::to_string(l.size) + "\" fill=\"" +
@@ -314,6 +319,12 @@ void pdf_sheet_body(cairo_t *cr, const Sheet &sheet) {
         c.cairo_translate(cr, cell.x - cell.figure.area.x, cell.y - cell.figure.area.y);
         pdf_body(cr, cell.figure);
         c.cairo_restore(cr);
+    }
+    cairo_rgb(cr, rgb(ground, kFrameColour));
+    c.cairo_set_line_width(cr, 1);
+    for (const bgi::Rect &f : sheet.frames) {
+        c.cairo_rectangle(cr, f.x + 0.5, f.y + 0.5, f.w - 1, f.h - 1);
+        c.cairo_stroke(cr);
     }
     c.cairo_select_font_face(cr, "monospace", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
     cairo_rgb(cr, rgb(ground, sheet.label_colour));

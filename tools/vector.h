@@ -71,6 +71,7 @@ struct Sheet {
     std::vector<Cell> cells;
     int label_colour = 15;
     std::vector<Label> labels;
+    std::vector<bgi::Rect> frames;  // a quiz's cells' frames, a pixel wide, in the axes' colour
     // A quiz's answer key: a PDF's second page, under its title.
     std::string key_title;
     std::vector<std::string> key;
