@@ -67,6 +67,28 @@ TEST(Worksheet, AFigureOnAnA4Page) {
     }
 }
 
+// A worksheet that asks: a line for the answer, and the answer nowhere in the file.
+TEST(Worksheet, ABlankOneAsks) {
+    Folder dir;
+    for (const auto &[lang, line] : {std::pair{"pl", "Odpowiedź: a = ______, b = ______, \u03c6 = ______\u00b0"},
+                                     std::pair{"en", "Answer: a = ______, b = ______, \u03c6 = ______\u00b0"}}) {
+        const std::string pdf = dir.path + "/ask.pdf", svg = dir.path + "/ask.svg";
+        ASSERT_EQ(snapshot({"-a", "3", "-b", "2", "-p", "45", "--a4", "--blank", "--paper", "--lang", lang, "-o", pdf}).status, 0);
+        ASSERT_EQ(snapshot({"-a", "3", "-b", "2", "-p", "45", "--a4", "--blank", "--lang", lang, "-o", svg}).status, 0);
+        const std::string text = run({"/usr/bin/pdftotext", pdf, "-"}).output + run({"/usr/bin/pdfinfo", pdf}).output + read_file(svg);
+        EXPECT_NE(text.find(line), std::string::npos) << lang;
+        for (const char *answer : {"3:2", "= 3,", "45\u00b0;", "kwinta", "fifth", "fi_st"}) EXPECT_EQ(text.find(answer), std::string::npos) << answer;
+        ASSERT_EQ(run({"/usr/bin/pdftoppm", "-r", "72", "-png", "-singlefile", pdf, dir.path + "/p"}).status, 0);
+        expect_within_margins(ink_of(read_file(dir.path + "/p.png")), std::string("the blank one in ") + lang);
+    }
+    for (const std::vector<std::string> &wrong : {std::vector<std::string>{"-a", "3", "--blank", "-o", dir.path + "/x.pdf"},
+                                                  std::vector<std::string>{"--plate", "--a4", "--blank", "-o", dir.path + "/x.pdf"}}) {
+        const Result r = snapshot(wrong);
+        EXPECT_EQ(r.status, 2) << r.output;
+        EXPECT_NE(r.output.find("--blank pasuje do karty pracy z jedną figurą"), std::string::npos) << r.output;
+    }
+}
+
 TEST(Worksheet, ThePlateUnderItsTitle) {
     Folder dir;
     for (const auto &[lang, title] : {std::pair{"pl", "Krzywe Lissajous: stosunek a : b i faza"},

@@ -25,8 +25,8 @@ const Format kFormats[] = {
     {Kind::Png, "png", "PNG", false, kScale | kIcon | kPaper | kPlate | kQuiz, false, false, false},
     {Kind::Gif, "gif", "GIF", false, kAnimate | kDelay | kScale | kIcon | kPaper, true, false, false},
     {Kind::Wav, "wav", "WAV", false, kAnimate | kDelay | kRate | kSeconds | kFloat, true, false, false},
-    {Kind::Svg, "svg", "SVG", true, kIcon | kPaper | kPlate | kA4 | kQuiz, false, false, false},
-    {Kind::Pdf, "pdf", "PDF", false, kIcon | kPaper | kPlate | kA4 | kQuiz, false, true, false},
+    {Kind::Svg, "svg", "SVG", true, kIcon | kPaper | kPlate | kA4 | kQuiz | kBlank, false, false, false},
+    {Kind::Pdf, "pdf", "PDF", false, kIcon | kPaper | kPlate | kA4 | kQuiz | kBlank, false, true, false},
     {Kind::Mp4, "mp4", "MP4", true, kAnimate | kDelay | kScale | kIcon | kPaper, true, false, true},
     {Kind::Webm, "webm", "WebM", false, kAnimate | kDelay | kScale | kIcon | kPaper, true, false, true},
     {Kind::Mkv, "mkv", "MKV", true, kAnimate | kDelay | kScale | kIcon | kPaper, true, false, true},
@@ -227,7 +227,7 @@ struct Named {
 const Named kOptionNames[] = {{kAnimate, "--animate"}, {kDelay, "--delay"}, {kScale, "--scale"},
                               {kIcon, "--icon"},       {kPaper, "--paper"}, {kRate, "--rate"},
                               {kSeconds, "--seconds"}, {kFloat, "--float"}, {kPlate, "--plate"},
-                              {kA4, "--a4"},           {kQuiz, "--quiz"}};
+                              {kA4, "--a4"},           {kQuiz, "--quiz"},   {kBlank, "--blank"}};
 
 // What the format does not take, refused by the table.
 void check(const Request &r, const Format &f) {
@@ -321,7 +321,7 @@ struct Given {
 
 enum { oIcon = 256, oKeys, oAnimate, oDelay, oVersion, oScale, oFrom, oFormat, oRate, oSeconds, oFloat, oPaper,
        oListen, oDescribe, oLang, oPlate, oRatios, oPhases, oSweep, oBode, oLoopback, oA4,
-       oQuiz, oSeed, oAgainst, oChannel };
+       oQuiz, oSeed, oAgainst, oChannel, oBlank };
 const option kOptions[] = {
     {"phase", required_argument, nullptr, 'p'},     {"output", required_argument, nullptr, 'o'},
     {"icon", no_argument, nullptr, oIcon},          {"keys", no_argument, nullptr, oKeys},
@@ -337,7 +337,7 @@ const option kOptions[] = {
     {"bode", required_argument, nullptr, oBode},      {"loopback", required_argument, nullptr, oLoopback},
     {"a4", no_argument, nullptr, oA4},                {"quiz", no_argument, nullptr, oQuiz},
     {"seed", required_argument, nullptr, oSeed},       {"against", required_argument, nullptr, oAgainst},
-    {"channel", required_argument, nullptr, oChannel},
+    {"channel", required_argument, nullptr, oChannel}, {"blank", no_argument, nullptr, oBlank},
     {nullptr, 0, nullptr, 0},
 };
 const char kShort[] = ":a:b:p:o:h";
@@ -407,6 +407,7 @@ Given read_options(int argc, char **argv, Request &r) {
             case oFloat: r.given |= kFloat; break;
             case oPaper: r.given |= kPaper; break;
             case oA4: r.given |= kA4; break;
+            case oBlank: r.given |= kBlank; break;
             case oPlate: r.given |= kPlate; break;
             case oRatios: r.ratios = parse_ratios(optarg), g.lists = true; break;
             case oPhases: r.phases = parse_phases(optarg), g.lists = true; break;
@@ -503,6 +504,7 @@ Request read_request(int argc, char **argv, const Format **format) {
     if (r.keys && g.params) usage_error(say(Say::KeysGoes));
     if (g.lists && !r.plate()) usage_error(say(Say::ListsGoes));
     if (r.has(kQuiz) && !r.plate()) usage_error(say(Say::QuizGoes));
+    if (r.has(kBlank) && (!r.has(kA4) || r.plate())) usage_error(say(Say::BlankGoes));
     if (g.seed && !r.has(kQuiz)) usage_error(say(Say::SeedGoes));
     if (r.plate() && (g.params || g.from || r.keys || r.animate() || r.listen || r.describe || r.has(kIcon)))
         usage_error(say(Say::PlateGoes));

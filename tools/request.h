@@ -24,6 +24,7 @@ enum Option : unsigned {
     kPlate = 1u << 8,    // --plate
     kA4 = 1u << 9,       // --a4
     kQuiz = 1u << 10,    // --quiz
+    kBlank = 1u << 11,   // --blank
 };
 
 enum class Kind { Png, Gif, Wav, Svg, Pdf, Mp4, Webm, Mkv };

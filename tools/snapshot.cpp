@@ -306,7 +306,10 @@ void write_frame(const Request &r, const Format &f, const Codes &c, Output &out,
         // a pupil's words: φ and degrees, where the window's panel says fi_st.
         const State s = current_state();
         if (a4) figure.title = "a = " + std::to_string(s.a) + ", b = " + std::to_string(s.b) + ", \u03c6 = " + std::to_string(s.fi_st) + "\u00b0";
-        const std::string caption = figure.title + "; " + interval_name(s.a, s.b, r.lang_pl);
+        const std::string caption =
+            r.has(snapshot::kBlank) ? say(Say::BlankCaption) : figure.title + "; " + interval_name(s.a, s.b, r.lang_pl);
+        // A blank sheet's answer is not in its title or description either.
+        if (r.has(snapshot::kBlank)) figure.title = say(Say::WorksheetTitle), figure.description.clear();
         const bool ok = a4 ? (f.kind == Kind::Svg ? page::write_svg(file, figure, caption) : page::write_pdf(file, figure, caption, date))
                            : f.kind == Kind::Svg ? vector::write_svg(file, figure) : vector::write_pdf(file, figure, date);
         if (!ok) out.fail(errno);

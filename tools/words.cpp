@@ -102,6 +102,8 @@ dźwięk stereo: lewy kanał to x, prawy y. Każde wywołanie przyjmuje --lang.
       --a4             SVG lub PDF: strona A4 na kartę pracy, duża krzywa
                        z osiami i podpisem (albo tablica pod tytułem),
                        w wybranym języku
+      --blank          z --a4: w miejscu podpisu linia, na której uczeń
+                       wpisuje a, b i φ
       --plate          tablica figur: wiersz dla każdego a:b, kolumna dla
                        każdej fazy, w każdym polu ikona stanu, opisana
       --ratios=LISTA   wiersze tablicy, a:b tak, jak przyjmują je -a i -b
@@ -198,6 +200,8 @@ and right y. Every run takes --lang.
       --a4             SVG or PDF: an A4 page for a worksheet, the curve large
                        with its axes and a caption (or the plate under its
                        title), in the chosen language
+      --blank          with --a4: in the caption's place a line on which the
+                       pupil writes a, b and φ
       --plate          the table of figures: a row for each a:b, a column for
                        each phase, each cell the state's icon, labelled
       --ratios=LIST    the plate's rows, a:b as -a and -b take them (default
@@ -284,6 +288,9 @@ and right y. Every run takes --lang.
     {Say::ListenCsv, "CSV z --listen to sam odczyt: opcje obrazu lub WAV-a do niego nie pasują",
      "--listen's CSV is the reading alone: the options of a picture or a WAV do not go with it"},
     {Say::QuizGoes, "--quiz pasuje do --plate", "--quiz goes with --plate"},
+    {Say::BlankGoes, "--blank pasuje do karty pracy z jedną figurą: --a4 bez --plate", "--blank goes with a worksheet of one figure: --a4 without --plate"},
+    {Say::WorksheetTitle, "Krzywa Lissajous: jaki to stosunek a : b i jaka faza?", "A Lissajous curve: which ratio a : b, and which phase?"},
+    {Say::BlankCaption, "Odpowiedź: a = ______, b = ______, \u03c6 = ______\u00b0", "Answer: a = ______, b = ______, \u03c6 = ______\u00b0"},
     {Say::SeedGoes, "--seed pasuje do --quiz", "--seed goes with --quiz"},
     {Say::AFormat, "{1}", "a {1}"},
     {Say::AnFormat, "{1}", "an {1}"},

@@ -71,6 +71,9 @@ enum class Say {
     ListenPrints,
     ListenCsv,
     QuizGoes,
+    BlankGoes,
+    BlankCaption,
+    WorksheetTitle,
     SeedGoes,
     // A format's name in a sentence ("a PNG", "an SVG").
     AFormat,
