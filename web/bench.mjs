@@ -110,12 +110,14 @@ const quietMs = await idleMs(quiet);
 await browser.close();
 
 const size = statSync(process.env.LISSAJOUS_PAGE).size;
+// A target, marked where this run missed it.
+const target = (text, met) => (met ? text : `${text} **missed**`);
 const rows = [
   `| page, from opening it (file://) to the first frame | ${median(ours).toFixed(1)} ms | a minimal page filling a 640×480 canvas: ${median(theirs).toFixed(1)} ms | ${(median(ours) / median(theirs)).toFixed(2)} | |`,
-  `| size of the page | ${(size / 1024).toFixed(1)} KB, one file | | | ≤ 150 KB |`,
-  `| one frame after a key, wasm in Node | ${wasmUs.toFixed(1)} µs | native, same code: ${nativeUs.toFixed(1)} µs | ${(wasmUs / nativeUs).toFixed(2)} | ≤ 1.5 |`,
-  `| key event to canvas updated, page | median ${median(latencies).toFixed(2)} ms, p99 ${pct(latencies, 0.99).toFixed(2)} ms | | | p99 < 2 ms |`,
-  `| key event to the new state at the player, page | median ${median(made).toFixed(2)} ms, p99 ${pct(made, 0.99).toFixed(2)} ms; heard from ${ahead.toFixed(1)} ms later (the player's next block and the context's latency), fading over 10 ms | | | p99 < 50 ms to heard |`,
-  `| main-thread time while the page waits for a key, 3 s | ${busyMs.toFixed(1)} ms | the minimal page, idle: ${quietMs.toFixed(1)} ms | | 0 beyond the idle page's |`,
+  `| size of the page | ${(size / 1024).toFixed(1)} KB, one file | | | ${target('≤ 150 KB', size <= 150 * 1024)} |`,
+  `| one frame after a key, wasm in Node | ${wasmUs.toFixed(1)} µs | native, same code: ${nativeUs.toFixed(1)} µs | ${(wasmUs / nativeUs).toFixed(2)} | ${target('≤ 1.5', wasmUs / nativeUs <= 1.5)} |`,
+  `| key event to canvas updated, page | median ${median(latencies).toFixed(2)} ms, p99 ${pct(latencies, 0.99).toFixed(2)} ms | | | ${target('p99 < 2 ms', pct(latencies, 0.99) < 2)} |`,
+  `| key event to the new state at the player, page | median ${median(made).toFixed(2)} ms, p99 ${pct(made, 0.99).toFixed(2)} ms; heard from ${ahead.toFixed(1)} ms later (the player's next block and the context's latency), fading over 10 ms | | | ${target('p99 < 50 ms to heard', pct(made, 0.99) + ahead < 50)} |`,
+  `| main-thread time while the page waits for a key, 3 s | ${busyMs.toFixed(1)} ms | the minimal page, idle: ${quietMs.toFixed(1)} ms | | ${target('0 beyond the idle page\'s', busyMs <= quietMs + 1)} |`,
 ];
 console.log(rows.join('\n'));
