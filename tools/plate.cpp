@@ -10,7 +10,18 @@ namespace plate {
 int Layout::cell_x(int col) const { return left + col * (kCell + kGap); }
 int Layout::cell_y(int row) const { return top + row * (kCell + kGap + band + spread); }
 
-Layout layout(const std::vector<std::pair<int, int>> &ratios, const std::vector<int> &phases) {
+namespace {
+
+// The rows spread apart for the plate to be aspect wide for its height.
+void spread_to(Layout &l, double aspect) {
+    if (!(aspect > 0) || l.rows < 2) return;
+    l.spread = std::max(0, static_cast<int>(static_cast<double>(l.w) / aspect - l.h) / (l.rows - 1));
+    l.h += (l.rows - 1) * l.spread;
+}
+
+}  // namespace
+
+Layout layout(const std::vector<std::pair<int, int>> &ratios, const std::vector<int> &phases, double aspect) {
     Layout l;
     l.rows = static_cast<int>(ratios.size());
     l.cols = static_cast<int>(phases.size());
@@ -20,6 +31,7 @@ Layout layout(const std::vector<std::pair<int, int>> &ratios, const std::vector<
     l.top = kMargin + kLabelSize + kGap;
     l.w = l.left + l.cols * kCell + (l.cols - 1) * kGap + kMargin;
     l.h = l.top + l.rows * kCell + (l.rows - 1) * kGap + kMargin;
+    spread_to(l, aspect);
     return l;
 }
 
@@ -31,10 +43,7 @@ Layout quiz_layout(int rows, int cols, double aspect) {
     l.top = kMargin + l.band;
     l.w = l.left + cols * kCell + (cols - 1) * kGap + kMargin;
     l.h = l.top + rows * kCell + (rows - 1) * (kGap + l.band) + kMargin;
-    if (aspect > 0 && rows > 1) {
-        l.spread = std::max(0, static_cast<int>(static_cast<double>(l.w) / aspect - l.h) / (rows - 1));
-        l.h += (rows - 1) * l.spread;
-    }
+    spread_to(l, aspect);
     return l;
 }
 

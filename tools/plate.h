@@ -32,7 +32,9 @@ constexpr int kLabelSize = 8 * kLabelScale;      // a label's character cell
 constexpr int kNumberScale = 7;                  // a quiz's numbers: over 4 mm high on A4
 constexpr int kNumberSize = 8 * kNumberScale;
 
-Layout layout(const std::vector<std::pair<int, int>> &ratios, const std::vector<int> &phases);
+// The plate's: a row for each ratio under the phases' labels; with aspect
+// above 0, spread as a quiz's is.
+Layout layout(const std::vector<std::pair<int, int>> &ratios, const std::vector<int> &phases, double aspect = 0);
 // A quiz's: its cells in rows of cols, each with its number above it; with
 // aspect (width over height) above 0, the rows spread apart for the plate
 // to have it, so that it fills a page of that room.

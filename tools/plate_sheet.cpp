@@ -152,8 +152,8 @@ std::vector<std::string> write_sheet(const snapshot::Request &r, const snapshot:
     const int rows = static_cast<int>(r.ratios.size()), cols = static_cast<int>(r.phases.size());
     const std::vector<int> cell_at = cells_by_place(r);
     const int count = static_cast<int>(cell_at.size());
-    const double aspect = quizzed && r.has(snapshot::kA4) ? page::sheet_room_aspect(true) : 0;
-    const Layout l = quizzed ? quiz_layout((count + cols - 1) / cols, cols, aspect) : layout(r.ratios, r.phases);
+    const double aspect = r.has(snapshot::kA4) ? page::sheet_room_aspect(quizzed) : 0;
+    const Layout l = quizzed ? quiz_layout((count + cols - 1) / cols, cols, aspect) : layout(r.ratios, r.phases, aspect);
     std::vector<int> place_of(static_cast<std::size_t>(rows * cols), -1);
     for (std::size_t k = 0; k < cell_at.size(); ++k) place_of[static_cast<std::size_t>(cell_at[k])] = static_cast<int>(k);
     std::vector<unsigned char> codes;
