@@ -5,30 +5,26 @@
 #include <numeric>
 #include <utility>
 
+#include "texts.h"
+
 namespace {
 
 struct Named {
     int over, under;
-    const char *polish, *english;
+    texts::Text name;
 };
 
-// Just intervals within the octave.
+// Just intervals within the octave; their words in the texts' table.
 constexpr Named kNames[] = {
-    {1, 1, "pryma", "unison"},
-    {3, 2, "kwinta", "perfect fifth"},
-    {4, 3, "kwarta", "perfect fourth"},
-    {5, 4, "tercja wielka", "major third"},
-    {6, 5, "tercja mała", "minor third"},
-    {5, 3, "seksta wielka", "major sixth"},
-    {8, 5, "seksta mała", "minor sixth"},
-    {9, 8, "sekunda wielka", "major second"},
-    {9, 5, "septyma mała", "minor seventh"},
-    {7, 4, "septyma naturalna", "harmonic seventh"},
+    {1, 1, texts::Text::Unison},      {3, 2, texts::Text::Fifth},       {4, 3, texts::Text::Fourth},
+    {5, 4, texts::Text::MajorThird},  {6, 5, texts::Text::MinorThird},  {5, 3, texts::Text::MajorSixth},
+    {8, 5, texts::Text::MinorSixth},  {9, 8, texts::Text::MajorSecond}, {9, 5, texts::Text::MinorSeventh},
+    {7, 4, texts::Text::HarmonicSeventh},
 };
 
-const char *octaves(int n, bool polish) {
-    if (!polish) return n == 1 ? "octave" : "octaves";
-    return n == 1 ? "oktawa" : n < 5 ? "oktawy" : "oktaw";
+// "oktawa", "oktawy", "oktaw" by the count (the English: "octave", "octaves").
+std::string octaves(int n, bool polish) {
+    return texts::text(polish, n == 1 ? texts::Text::Octave : n < 5 || !polish ? texts::Text::Octaves : texts::Text::OctavesMany);
 }
 
 }  // namespace
@@ -53,10 +49,10 @@ std::string interval_name(int a, int b, bool polish) {
             under *= 2;
         ++up;
     }
-    const char *name = nullptr;
+    std::string name;
     for (const Named &n : kNames)
-        if (n.over == over && n.under == under) name = polish ? n.polish : n.english;
-    if (!name) return text;
+        if (n.over == over && n.under == under) name = texts::text(polish, n.name);
+    if (name.empty()) return text;
     const std::string count = up == 1 ? "" : std::to_string(up) + " ";
     if (up == 0) return text + " " + name;
     if (over == 1) return text + " " + count + octaves(up, polish);  // octaves alone

@@ -1,7 +1,7 @@
 // texts.h - the figure's words, as the readings, the sweep's, the tuning's
 // and the descriptions say them, for the tool and the page alike: one table
 // of Polish and English (texts.cpp), a third language one more column. The
-// tool's own texts are in tools/words.h, the intervals' names in interval.cpp.
+// tool's own texts are in tools/words.h.
 #ifndef TEXTS_H
 #define TEXTS_H
 
@@ -54,6 +54,20 @@ enum class Text {
     TakeNoTone,
     TakeChord,
     TakeNoRatio,
+    // The intervals' names.
+    Unison,
+    Fifth,
+    Fourth,
+    MajorThird,
+    MinorThird,
+    MajorSixth,
+    MinorSixth,
+    MajorSecond,
+    MinorSeventh,
+    HarmonicSeventh,
+    Octave,
+    Octaves,
+    OctavesMany,
     // The shape in words.
     Segment,
     Circle,

@@ -2,8 +2,7 @@
 // help, its option errors and refusals, its files' titles and the lab's
 // table), in one table of languages: a third language is one more column
 // in words.cpp. What the page says too (the readings, the sweep's and the
-// tuning's words, the shapes) is in src/texts.h; the intervals' names in
-// src/interval.cpp.
+// tuning's words, the intervals' names, the shapes) is in src/texts.h.
 #ifndef TOOLS_WORDS_H
 #define TOOLS_WORDS_H
 
