@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "numbers.h"
 #include "step_measure.h"
 #include "texts.h"
 #include "tone_frames.h"
@@ -255,14 +256,14 @@ std::string no_bode_text(const Bode &b, bool polish) {
             return texts::text(polish, texts::Text::BodeTooFewSteps);
         case NoBode::TooQuiet: {
             const double dbfs = b.loudest_left > 0 ? 20 * std::log10(b.loudest_left) : -kMostSnr;
-            return texts::text(polish, texts::Text::BodeTooQuiet, {one_decimal(std::max(dbfs, -kMostSnr), polish)});
+            return texts::text(polish, texts::Text::BodeTooQuiet, {numbers::decimal(std::max(dbfs, -kMostSnr), 1, polish)});
         }
         case NoBode::SilentRight: return texts::text(polish, texts::Text::SilentRight);
         case NoBode::NotSameFrequency:
-            return texts::text(polish, texts::Text::BodeNotSame, {one_decimal(b.left_hz, polish), one_decimal(b.right_hz, polish)});
+            return texts::text(polish, texts::Text::BodeNotSame, {numbers::decimal(b.left_hz, 1, polish), numbers::decimal(b.right_hz, 1, polish)});
         case NoBode::OutsideLoopback:
             return texts::text(polish, texts::Text::BodeOutsideLoop,
-                               {one_decimal(b.left_hz, polish), one_decimal(b.loop_low, polish), one_decimal(b.loop_high, polish)});
+                               {numbers::decimal(b.left_hz, 1, polish), numbers::decimal(b.loop_low, 1, polish), numbers::decimal(b.loop_high, 1, polish)});
         case NoBode::Unread: return texts::text(polish, texts::Text::Unread);
     }
     return "";

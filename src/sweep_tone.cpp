@@ -22,19 +22,17 @@ long long step_start(const Sweep &s, int k) {
 
 }  // namespace
 
-std::string one_decimal(double v, bool polish) { return numbers::decimal(v, 1, polish); }
-
 std::string sweep_bounds_error(const Sweep &s, bool polish) {
     const double top = kHighestShare * static_cast<double>(s.rate);
     if (!(s.low_hz >= kLowestHz && std::isfinite(s.low_hz)) || !(s.high_hz <= top))
-        return texts::text(polish, texts::Text::SweepFrequencies, {one_decimal(kLowestHz, polish), one_decimal(top, polish)});
+        return texts::text(polish, texts::Text::SweepFrequencies, {numbers::decimal(kLowestHz, 1, polish), numbers::decimal(top, 1, polish)});
     if (!(s.low_hz < s.high_hz))
         return texts::text(polish, texts::Text::SweepLowHigh);
     if (s.steps < kFewestSteps || s.steps > kMostSteps)
         return texts::text(polish, texts::Text::SweepSteps);
     const double lowest = kLeastPeriods / (s.step_seconds - kStepLoss);
     if (s.low_hz < lowest * (1 - 1e-9))
-        return texts::text(polish, texts::Text::SweepLowForStep, {one_decimal(s.step_seconds, polish), one_decimal(lowest, polish)});
+        return texts::text(polish, texts::Text::SweepLowForStep, {numbers::decimal(s.step_seconds, 1, polish), numbers::decimal(lowest, 1, polish)});
     // The closest steps are the lowest two: at least kStepsApart and kLeastGapHz apart.
     const double ratio = std::max(1 + kStepsApart, 1 + kLeastGapHz / s.low_hz);
     const int most = 1 + static_cast<int>(std::floor(std::log(s.high_hz / s.low_hz) / std::log(ratio) + 1e-9));

@@ -49,9 +49,6 @@ private:
     double start_phase_ = 0, omega_ = 0;
 };
 
-// A number with one decimal and a decimal comma (Polish) or point, and the true minus sign.
-std::string one_decimal(double v, bool polish);
-
 }  // namespace bode
 
 #endif

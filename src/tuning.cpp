@@ -209,8 +209,6 @@ double vibrato(const Channel &c, long rate, double f0) {
     return std::sqrt(2 * squares / static_cast<double>(cents.size() - 1));
 }
 
-std::string decimal(double v, int decimals, bool polish) { return numbers::decimal(v, decimals, polish); }
-
 }  // namespace
 
 bool reference_hz(const std::string &text, double *hz) {
@@ -278,10 +276,10 @@ std::string tuning_text(const Tuning &t, bool polish) {
     std::string s = interval_name(t.a, t.b, polish) + "; ";
     if (t.in_tune()) s += texts::text(polish, Text::InTune);
     else
-        s += texts::text(polish, t.cents > 0 ? Text::CentsSharp : Text::CentsFlat, {decimal(std::fabs(t.cents), 1, polish)}) + "; " +
-             texts::text(polish, Text::TurnsEvery, {decimal(t.turn_seconds, 2, polish)});
-    s += "; " + texts::text(polish, Text::ToneHz, {decimal(t.hz, 1, polish)});
-    if (t.vibrato_cents > 0) s += "; " + texts::text(polish, Text::Vibrato, {decimal(t.vibrato_cents, 1, polish)});
+        s += texts::text(polish, t.cents > 0 ? Text::CentsSharp : Text::CentsFlat, {numbers::decimal(std::fabs(t.cents), 1, polish)}) + "; " +
+             texts::text(polish, Text::TurnsEvery, {numbers::decimal(t.turn_seconds, 2, polish)});
+    s += "; " + texts::text(polish, Text::ToneHz, {numbers::decimal(t.hz, 1, polish)});
+    if (t.vibrato_cents > 0) s += "; " + texts::text(polish, Text::Vibrato, {numbers::decimal(t.vibrato_cents, 1, polish)});
     return s;
 }
 
@@ -293,7 +291,7 @@ std::string no_tuning_text(const Tuning &t, bool polish) {
         case NoTuning::NoTone: return texts::text(polish, Text::TakeNoTone);
         case NoTuning::Chord: return texts::text(polish, Text::TakeChord);
         case NoTuning::NoRatio:
-            return texts::text(polish, Text::TakeNoRatio, {decimal(t.hz, 1, polish), decimal(t.reference_hz, 1, polish)});
+            return texts::text(polish, Text::TakeNoRatio, {numbers::decimal(t.hz, 1, polish), numbers::decimal(t.reference_hz, 1, polish)});
         case NoTuning::TooShort: return texts::text(polish, Text::TooShort);
         case NoTuning::Unread: return texts::text(polish, Text::Unread);
     }
