@@ -16,7 +16,6 @@ namespace {
 
 constexpr double kWeakDegrees = 5;  // an angle's interval wider than this: y lost in noise
 constexpr double kMostSnr = 120;
-constexpr double kSilent = 1e-4;    // a right channel's RMS below this (-80 dBFS) at a step is silent
 constexpr double kQuietLeft = 0.01; // too few steps, the left never louder than this (-40 dBFS): too quiet
 constexpr double kBestDb = 3;       // the pass band: steps within this of the best S/N
 constexpr double kLouderDb = 20;    // y this much louder than x: the leads may be swapped

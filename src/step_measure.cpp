@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "step_search.h"
 #include "tone_frames.h"
 
 namespace bode {
@@ -19,9 +20,6 @@ constexpr int kMostFrames = 4096;  // a long step's frames are made longer rathe
 constexpr std::size_t kMostChunks = 8192;  // the channels' sums at the tone, chunk by chunk: at most this many
 constexpr double kMostSnr = 120;
 constexpr double kOwnTone = 3;  // a right channel this far (dB) over the rest at the left's tone holds no other
-constexpr double kBlockSeconds = 0.05;
-constexpr double kSilent = 1e-4;
-constexpr double kTonal = 0.5;
 
 // sum of e^{i theta n} for n from 0 to count - 1.
 std::complex<double> geometric(double theta, long long count) {
@@ -160,17 +158,10 @@ double StepMeasure::other_right_tone(double hz) const {
     Eigen::FFT<double> fft;
     std::vector<std::complex<double>> out;
     fft.fwd(out, in);
-    std::size_t peak = 2;
-    double total = 0;
-    const std::size_t half = size / 2 + 1;
-    for (std::size_t k = 1; k < half; ++k) total += std::norm(out[k]);
-    for (std::size_t k = 2; k + 2 < half; ++k)
-        if (std::norm(out[k]) > std::norm(out[peak])) peak = k;
-    double near = 0;
-    for (std::size_t k = peak - 2; k <= peak + 2; ++k) near += std::norm(out[k]);
-    const double bin = static_cast<double>(rate_) / static_cast<double>(size), right = static_cast<double>(peak) * bin;
+    const tones::Loudest l = tones::loudest_bin(out, size / 2 + 1, 2);
+    const double bin = static_cast<double>(rate_) / static_cast<double>(size), right = static_cast<double>(l.bin) * bin;
     const bool apart = std::fabs(right - hz) > std::max(2 * bin, 0.03 * hz);
-    return near >= kTonal * total && apart ? right : 0;
+    return l.share >= kTonal && apart ? right : 0;
 }
 
 }  // namespace bode

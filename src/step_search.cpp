@@ -13,9 +13,6 @@ namespace bode {
 
 namespace {
 
-constexpr double kBlockSeconds = 0.05;  // the search's blocks: at least this long, half overlapping
-constexpr double kSilent = 1e-4;        // a block's RMS below this (-80 dBFS) holds no tone
-constexpr double kTonal = 0.5;          // a tone holds at least this share of its block's energy
 constexpr double kSameShare = 0.005;    // two blocks' tones this near (or a tenth of a bin) are one
 constexpr int kClick = 2;               // blocks a click may take out of a step
 constexpr int kChunksAHop = 8;          // the loudness is kept in chunks of an eighth of a hop
@@ -108,15 +105,9 @@ private:
     Block loudest_bin(long rate) {
         Block b;
         fft_.fwd(out_, in_);
-        const std::size_t half = size_ / 2 + 1;  // the real input's spectrum: the rest mirrors it
-        std::size_t peak = 1;
-        double total = 0;
-        for (std::size_t k = 1; k < half; ++k) total += std::norm(out_[k]);
-        for (std::size_t k = 1; k + 2 < half; ++k)
-            if (std::norm(out_[k]) > std::norm(out_[peak])) peak = k;
-        double near = 0;
-        for (std::size_t k = std::max<std::size_t>(peak, 3) - 2; k <= peak + 2; ++k) near += std::norm(out_[k]);
-        b.tone = total > 0 && near >= kTonal * total;
+        const tones::Loudest l = tones::loudest_bin(out_, size_ / 2 + 1, 1);  // the rest of the spectrum mirrors it
+        const std::size_t peak = l.bin;
+        b.tone = l.share >= kTonal;
         if (b.tone) {
             const double bin = static_cast<double>(rate) / static_cast<double>(size_);
             b.hz = tones::peak_bin(std::norm(out_[peak - 1]), std::norm(out_[peak]), std::norm(out_[peak + 1]), peak) * bin;

@@ -21,6 +21,9 @@ namespace bode {
 
 constexpr double kLeastStep = 0.3;  // a step holds its tone at least this long, in seconds
 constexpr double kSettle = 0.04;    // a tone that rises out of quiet settles this long, at least
+constexpr double kBlockSeconds = 0.05;  // the search's blocks: at least this long, half overlapping
+constexpr double kSilent = 1e-4;        // a stretch's RMS below this (-80 dBFS) holds nothing
+constexpr double kTonal = 0.5;          // a tone holds at least this share of its block's energy
 
 // A step found: its tone, the stretch to measure in frames of the take
 // [from, to), and the channel whose tone found it (1: the right, x lost).

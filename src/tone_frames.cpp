@@ -22,6 +22,16 @@ double peak_bin(double left, double at, double right, std::size_t k) {
     return static_cast<double>(k) + (curve < 0 ? std::clamp(0.5 * (l - r) / curve, -0.5, 0.5) : 0.0);
 }
 
+Loudest loudest_bin(const std::vector<std::complex<double>> &spectrum, std::size_t half, std::size_t from) {
+    std::size_t peak = from;
+    double total = 0, near = 0;
+    for (std::size_t k = 1; k < half; ++k) total += std::norm(spectrum[k]);
+    for (std::size_t k = from; k + 2 < half; ++k)
+        if (std::norm(spectrum[k]) > std::norm(spectrum[peak])) peak = k;
+    for (std::size_t k = std::max<std::size_t>(peak, 3) - 2; k <= peak + 2 && k < half; ++k) near += std::norm(spectrum[k]);
+    return {peak, total > 0 ? near / total : 0};
+}
+
 // A Hann window of n samples, symmetric about (n - 1) / 2: its cosine
 // turned by a rotation a sample rather than computed for each.
 std::vector<double> hann_window(std::size_t n) {

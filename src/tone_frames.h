@@ -31,6 +31,15 @@ double wrap(double ph);
 // they curve no way, and no more than half a bin from it).
 double peak_bin(double left, double at, double right, std::size_t k);
 
+// A real block's spectrum (its first half bins) searched from bin from on
+// for its loudest bin, the mean's bin 0 aside: that bin, and the share of
+// the spectrum's energy that it and its two neighbours each side hold.
+struct Loudest {
+    std::size_t bin;
+    double share;
+};
+Loudest loudest_bin(const std::vector<std::complex<double>> &spectrum, std::size_t half, std::size_t from);
+
 // One frame: each tone's complex amplitude at its centre, and the frame's
 // energy in all.
 struct Frame {
