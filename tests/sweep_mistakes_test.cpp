@@ -84,6 +84,9 @@ TEST(SweepMistakes, AnInputThatNeverEnds) {
     const Result piped = sh("cat /dev/zero | \"$0\" --listen - --lang en");
     EXPECT_EQ(piped.status, 1);
     EXPECT_TRUE(has(piped.output, "not a sound file")) << piped.output;
+    const Result fifo = sh("mkfifo \"$1\" && { cat /dev/zero > \"$1\" & } && \"$0\" --bode \"$1\" --lang en", {b.dir.path + "/fifo"});
+    EXPECT_EQ(fifo.status, 1);
+    EXPECT_TRUE(has(fifo.output, "not a sound file")) << fifo.output;
     Folder tmp;
     Child endless({"/bin/sh", "-c", "{ head -c 44 \"$1\"; cat /dev/zero; } | TMPDIR=\"$2\" \"$0\" --bode - --lang en", SNAPSHOT_BIN,
                    b.sweep, tmp.path},
