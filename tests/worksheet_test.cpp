@@ -1,6 +1,6 @@
 // worksheet_test.cpp - --a4 as a teacher uses it: an A4 page, read back by
 // poppler and librsvg, its drawing within margins of 20 mm, the caption
-// under the curve and no help lines, the plate under its title, in both
+// under the curve and no help lines, ruled lines down to the margin, the plate under its title, in both
 // languages; refused for what is not a page.
 #include <gtest/gtest.h>
 #include <png.h>
@@ -57,13 +57,18 @@ TEST(Worksheet, AFigureOnAnA4Page) {
         EXPECT_NE(text.find(caption), std::string::npos) << text;
         for (const char *help : {"Strza", "ESC", "fi_st = 45\n"}) EXPECT_EQ(text.find(help), std::string::npos) << help;
         ASSERT_EQ(run({"/usr/bin/pdftoppm", "-r", "72", "-png", "-singlefile", pdf, dir.path + "/p"}).status, 0);
-        expect_within_margins(ink_of(read_file(dir.path + "/p.png")), std::string("the PDF in ") + lang);
+        const Ink page = ink_of(read_file(dir.path + "/p.png"));
+        expect_within_margins(page, std::string("the PDF in ") + lang);
+        // Ruled lines under the caption take the page down to its bottom margin, within 2 cm.
+        EXPECT_GE(page.bottom, 842 - 57 - 57) << lang;
         const std::string s = read_file(svg);
         EXPECT_NE(s.find("width=\"210mm\" height=\"297mm\""), std::string::npos);
         EXPECT_NE(s.find(std::string(">") + caption + "<"), std::string::npos);
         EXPECT_EQ(s.find("Strza"), std::string::npos);
         ASSERT_EQ(run({"/usr/bin/rsvg-convert", "-d", "72", "-p", "72", svg, "-o", dir.path + "/s.png"}).status, 0);
-        expect_within_margins(ink_of(read_file(dir.path + "/s.png")), std::string("the SVG in ") + lang);
+        const Ink drawn = ink_of(read_file(dir.path + "/s.png"));
+        expect_within_margins(drawn, std::string("the SVG in ") + lang);
+        EXPECT_GE(drawn.bottom, 842 - 57 - 57) << lang;
     }
 }
 
@@ -117,7 +122,9 @@ TEST(Worksheet, AQuizWithANameLine) {
             const Ink ink = ink_of(read_file(dir.path + "/p.png"));
             expect_within_margins(ink, std::string("page ") + page + " in " + lang);
             // The sheet fills its page down to the bottom margin, within 2 cm.
-            if (std::string(page) == "1") EXPECT_GE(ink.bottom, 842 - 57 - 57) << lang;
+            if (std::string(page) == "1") {
+                EXPECT_GE(ink.bottom, 842 - 57 - 57) << lang;
+            }
         }
         // Numbers a pupil reads from a desk: each one's box 5.5 mm (15.6 pt)
         // high or more, its digits about 4 mm; as many as there are cells.
@@ -136,7 +143,9 @@ TEST(Worksheet, AQuizWithANameLine) {
         for (std::size_t at = 0; (at = doc.find("class=\"frame\"", at)) != std::string::npos; ++at) ++frames;
         EXPECT_EQ(frames, 21);
         ASSERT_EQ(run({"/usr/bin/rsvg-convert", "-d", "72", "-p", "72", svg, "-o", dir.path + "/s.png"}).status, 0);
-        expect_within_margins(ink_of(read_file(dir.path + "/s.png")), std::string("the SVG in ") + lang);
+        const Ink drawn = ink_of(read_file(dir.path + "/s.png"));
+        expect_within_margins(drawn, std::string("the SVG in ") + lang);
+        EXPECT_GE(drawn.bottom, 842 - 57 - 57) << lang;
     }
 }
 

@@ -97,6 +97,34 @@ cairo_t *pdf_page(std::FILE *out, const std::string &title, const std::string &s
     return cr;
 }
 
+// Under a single figure's caption, ruled lines 8 mm apart down to the bottom
+// margin, for the pupil's working: the page below the figure is not left empty.
+constexpr double kRule = 22.6772;  // 8 mm
+constexpr unsigned kRuleInk = 0x909090;
+std::vector<double> rules_below(double caption_y) {
+    std::vector<double> at;
+    for (double y = caption_y + 2 * kRule; y <= kHeight - kMargin - kStroke; y += kRule) at.push_back(y);
+    return at;
+}
+
+std::string svg_rules(double caption_y) {
+    std::string d;
+    for (double y : rules_below(caption_y)) d += "M" + vector::num(kMargin) + " " + vector::num(y) + "H" + vector::num(kWidth - kMargin);
+    if (d.empty()) return "";
+    return "<path d=\"" + d + "\" stroke=\"" + vector::hex(kRuleInk) + "\" stroke-width=\"0.5\"/>\n";
+}
+
+void pdf_rules(cairo_t *cr, double caption_y) {
+    const Cairo &c = cairo();
+    cairo_rgb(cr, kRuleInk);
+    c.cairo_set_line_width(cr, 0.5);
+    for (double y : rules_below(caption_y)) {
+        c.cairo_move_to(cr, kMargin, y);
+        c.cairo_line_to(cr, kWidth - kMargin, y);
+    }
+    c.cairo_stroke(cr);
+}
+
 }  // namespace
 
 double sheet_room_aspect(bool name_line) {
@@ -108,10 +136,11 @@ double sheet_room_aspect(bool name_line) {
 bool write_svg(std::FILE *out, const vector::Figure &f, const std::string &caption) {
     const bgi::Rect a = f.area;
     const Place p = place(a.w, a.h, kMargin, kTextRoom);
+    const double caption_y = p.y + a.h * p.scale + 2 * kText;
     const std::string s = head(f.title, f.description, f.lang) + group(p, a.x, a.y) + "<rect x=\"" + std::to_string(a.x) +
                           "\" y=\"" + std::to_string(a.y) + "\" width=\"" + std::to_string(a.w) + "\" height=\"" +
                           std::to_string(a.h) + "\" fill=\"" + vector::hex(vector::rgb(f, 0)) + "\"/>\n" +
-                          vector::svg_body(f, true) + "</g>\n" + text(p.y + a.h * p.scale + 2 * kText, caption) + "</svg>\n";
+                          vector::svg_body(f, true) + "</g>\n" + text(caption_y, caption) + svg_rules(caption_y) + "</svg>\n";
     return vector::put(out, s);
 }
 
@@ -132,7 +161,9 @@ bool write_pdf(std::FILE *out, const vector::Figure &f, const std::string &capti
     c.cairo_fill(cr);
     vector::pdf_body(cr, f);
     c.cairo_restore(cr);
-    pdf_text(cr, p.y + a.h * p.scale + 2 * kText, caption);
+    const double caption_y = p.y + a.h * p.scale + 2 * kText;
+    pdf_text(cr, caption_y, caption);
+    pdf_rules(cr, caption_y);
     return vector::pdf_finish(surface, cr);
 }
 

@@ -1,7 +1,8 @@
 // page_a4.h - a figure or the plate on an A4 page, portrait, for a
 // worksheet: 210 x 297 mm with margins of 20 mm. A single figure (its icon
 // square: the curve with its axes and unit ticks, without the panel or the
-// help) fills the width within the margins, its caption under it; the plate
+// help) fills the width within the margins, its caption under it and ruled
+// lines for the pupil's working below that; the plate
 // stands under its title line. As an SVG of 210 x 297 mm or a PDF of
 // 595.28 x 841.89 pt; the texts as text, on a white page.
 #ifndef TOOLS_PAGE_A4_H
