@@ -1,7 +1,7 @@
 // input.js - the input read as a figure, on the key "Wejście".
 import { ESCAPE, T, afterPress, clearNotice, onEscape, onLanguage, page, polish, say, show, shownState } from './state.js';
 import { audioContext, sound, soundPause } from './sound.js';
-import { drawScope, keep, lastFrames, scope, scopeStart, takeGround } from './scope.js';
+import { drawScope, keep, lastSecond, scope, scopeStart, takeGround } from './scope.js';
 
 var canvas = page.canvas;
 
@@ -16,7 +16,6 @@ export var input = { stream: null, node: null, source: null, rate: 0, timer: 0, 
   channelsKnown: false, // the stream's channels are known to be two or more
   history: [], text: '' };
 var INPUT_SECONDS = 1;          // the reading and the scale are of the last second
-var MOST_READ_RATE = 384000;    // the program's buffer: a second at this rate
 var inputKey = document.getElementById('input');
 var INPUT_WORKLET = 'registerProcessor("lissajous-input", class extends AudioWorkletProcessor {\n' +
   '  process(inputs) {\n' +
@@ -26,23 +25,8 @@ var INPUT_WORKLET = 'registerProcessor("lissajous-input", class extends AudioWor
   '  }\n' +
   '});\n';
 
-// Every step frames averaged into one: a context above the rate the
-// program reads at (the tones lie far below both).
-function decimated(f, step) {
-  var n = Math.floor(f.length / 2 / step), out = new Float32Array(2 * n);
-  for (var i = 0; i < n; ++i)
-    for (var k = 0; k < step; ++k) {
-      out[2 * i] += f[2 * (i * step + k)] / step;
-      out[2 * i + 1] += f[2 * (i * step + k) + 1] / step;
-    }
-  return out;
-}
-
 function readInput() {
-  var step = Math.ceil(input.rate / MOST_READ_RATE), rate = Math.round(input.rate / step);
-  var frames = lastFrames(input.rate * INPUT_SECONDS);
-  if (step > 1) frames = decimated(frames, step);
-  var count = frames.length / 2;
+  var heard = lastSecond(input.rate), frames = heard.frames, rate = heard.rate, count = frames.length / 2;
   if (!count) return;
   var at = Module._lissajous_listen_buffer(count);  // sized for count: read HEAPF32 after it
   if (!at) return;  // more than it holds: never written past it
@@ -75,6 +59,7 @@ function drawInput(now) {
 // own keys, if the reading held; otherwise it stays as it was, and says so.
 function inputOff(settle) {
   ++input.asked;  // an answer still to come is let go
+  if (page.stopListening === stopInput) page.stopListening = null;
   if (!input.stream) return;
   input.stream.getTracks().forEach(function (t) { t.stop(); });
   if (input.source) input.source.disconnect();
@@ -176,7 +161,15 @@ function inputNode(ctx, mine) {
   });
 }
 
+// Ended for the tuning, granted or still asked for.
+function stopInput() {
+  inputOff(false);
+  inputKey.setAttribute('aria-pressed', 'false');
+}
+
 function inputOn() {
+  if (page.stopListening) page.stopListening();  // the tuning ends first
+  page.stopListening = stopInput;
   var media = navigator.mediaDevices, mine = ++input.asked;
   if (!media || !media.getUserMedia) return inputRefused('noMicrophone');
   inputKey.setAttribute('aria-pressed', 'true');
@@ -198,12 +191,8 @@ function inputOn() {
 
 inputKey.addEventListener('click', function (e) {
   if (inputKey.getAttribute('aria-pressed') === 'true') {
-    if (input.stream) {
-      inputOff();
-    } else {  // still asking: the answer is let go
-      ++input.asked;
-      inputKey.setAttribute('aria-pressed', 'false');
-    }
+    if (input.stream) inputOff();
+    else stopInput();  // still asking: the answer is let go
   } else {
     inputOn();
   }
@@ -219,7 +208,8 @@ onEscape(ESCAPE.input, function () {
 // The language switched: the reading in the new one at once.
 onLanguage(function () { if (input.stream && scope.filled) readInput(); });
 
-// A key while listening: the scope's ground follows the program's frame.
+// A key while listening (to the input or the tuning): the scope's ground
+// follows the program's frame.
 export function inputFrame() {
-  if (input.stream) takeGround();
+  if (page.listening) takeGround();
 }

@@ -8,6 +8,7 @@
 import { T, clearNotice, describe, fitRendering, fragmentState, link, page, say, shownState, state, takeEscape } from './state.js';
 import { follow, soundOff } from './sound.js';
 import { inputFrame } from './input.js';
+import './tuning.js';
 import { motion, motionFrame, motionLater } from './motion.js';
 import './video.js';
 import './description.js';

@@ -28,6 +28,20 @@ export function keep(left, right) {
   }
 }
 
+// The last second of frames, oldest first, as the program reads it: at
+// the context's rate, or with every step frames averaged into one above
+// MOST_READ_RATE (the program's buffer; the tones lie far below both).
+var MOST_READ_RATE = 384000;
+export function lastSecond(rate) {
+  var step = Math.ceil(rate / MOST_READ_RATE), f = lastFrames(rate), n = Math.floor(f.length / 2 / step), out = new Float32Array(2 * n);
+  for (var i = 0; i < n; ++i)
+    for (var k = 0; k < step; ++k) {
+      out[2 * i] += f[2 * (i * step + k)] / step;
+      out[2 * i + 1] += f[2 * (i * step + k) + 1] / step;
+    }
+  return { frames: out, rate: Math.round(rate / step) };
+}
+
 // The last frames, oldest first, up to count.
 export function lastFrames(count) {
   var f = scope.frames, n = f.length / 2, have = Math.min(scope.filled, n, count), out = new Float32Array(2 * have);

@@ -10,6 +10,7 @@ export var page = {
   description: document.getElementById('description'),
   running: false,    // the program's window is open: its state can be read
   listening: false,  // the input is read: the page's own sound waits for it
+  stopListening: null, // ends the input or the tuning, whichever listens, for the other
   lang: 'pl',
   linkLang: false,   // the language was chosen (by the link or the switch) and the link keeps it
   linkMore: null,    // more of the link, as a function ('&ruch=30' while it moves)
@@ -152,10 +153,10 @@ export function languageChanged() {
 
 // Escape's order, before the program's own listener: the first that takes
 // it (leaving full screen, stopping and saving the video, stopping the
-// motion or the input) keeps it from the rest, and from the program;
+// motion, the input or the tuning) keeps it from the rest, and from the program;
 // otherwise it ends the program.
 var escapes = [];
-export var ESCAPE = { full: 0, video: 1, motion: 2, input: 3 };
+export var ESCAPE = { full: 0, video: 1, motion: 2, input: 3, tuning: 4 };
 export function onEscape(order, take) {
   escapes.push({ order: order, take: take });
   escapes.sort(function (x, y) { return x.order - y.order; });

@@ -442,7 +442,7 @@ describe('every key on every screen in Firefox and WebKit', () => {
           await engine.size(w, h);
           await until(`a viewport of ${w}x${h}`, async () => (await engine.run('return innerWidth + "x" + innerHeight')) === `${w}x${h}`);
           const keys = JSON.parse(await engine.run(KEYS_SHOWN));
-          assert.equal(keys.length, 16);
+          assert.equal(keys.length, 17);
           for (const k of keys) assert.ok(k.on && k.seen && k.w >= 44 && k.h >= 44, `${w}x${h}: ${JSON.stringify(k)}`);
         }
         if (await engine.run("return !document.getElementById('full').hidden")) {

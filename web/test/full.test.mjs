@@ -85,7 +85,7 @@ describe('the page full screen', () => {
       return { name: k.id || k.getAttribute('data-key'), w: box.width, h: box.height, top: box.top, bottom: box.bottom,
         shown: !!hit && k.contains(hit) };
     }));
-    assert.equal(each.length, 16);
+    assert.equal(each.length, 17);
     for (const k of each) {
       assert.ok(k.shown && k.w >= 44 && k.h >= 44 && k.top >= 0 && k.bottom <= 1080, `key in full screen: ${JSON.stringify(k)}`);
     }
