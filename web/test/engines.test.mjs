@@ -3,7 +3,8 @@
 // MiniBrowser, under an X server of the test's own). In each: the first
 // frame, key steps equal to the native frames, the sound key, Escape, no
 // error. In Firefox also the input, from a stereo source of the test's own
-// sound server. (WebKit's driver cannot grant the microphone.)
+// sound server, and the tuning, against Firefox's own fake microphone.
+// (WebKit's driver cannot grant the microphone: neither is tried there.)
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -90,15 +91,17 @@ async function soundServer(dir, take) {
 }
 
 // Firefox through puppeteer-core over WebDriver BiDi, with a sound server
-// (and its microphone playing take, granted without asking).
+// (and its microphone playing take, granted without asking; with take
+// FAKE_TONE, Firefox's own fake microphone, its steady tone).
+const FAKE_TONE = 'fake tone';
 async function firefox(url, take) {
   const dir = mkdtempSync(join(tmpdir(), 'lissajous-firefox-'));
-  const { server, ...sound } = await soundServer(dir, take);
+  const { server, ...sound } = await soundServer(dir, take === FAKE_TONE ? undefined : take);
   const browser = await puppeteer.launch({ browser: 'firefox', executablePath: FIREFOX, headless: true,
     userDataDir: join(dir, 'profile'), protocolTimeout: DEADLINE_MS, env: { ...process.env, ...sound },
     // Downloads go to the test's folder, with no panel taking the focus.
     extraPrefsFirefox: { 'browser.download.alwaysOpenPanel': false, 'browser.download.folderList': 2, 'browser.download.dir': dir, 'browser.download.useDownloadDir': true,
-      ...(take ? { 'media.navigator.permission.disabled': true, 'media.navigator.streams.fake': false } : {}) } });
+      ...(take ? { 'media.navigator.permission.disabled': true, 'media.navigator.streams.fake': take === FAKE_TONE } : {}) } });
   const page = await browser.newPage();
   await page.goto(url, { waitUntil: 'load', timeout: DEADLINE_MS });
   const names = { Up: 'ArrowUp', Down: 'ArrowDown', Left: 'ArrowLeft', Right: 'ArrowRight', Escape: 'Escape', Shift: 'Shift',
@@ -296,6 +299,36 @@ describe('the input in Firefox', () => {
     } finally {
       await engine.close();
       rmSync(dir, { recursive: true, force: true });
+    }
+  });
+});
+
+describe('the tuning in Firefox', () => {
+  test('its fake microphone\'s tone read against a note chosen from the keyboard', { skip: !existsSync(FIREFOX) && 'Firefox is not installed' }, async () => {
+    const server = await serve();
+    servers.push(server);
+    const engine = await firefox(`http://127.0.0.1:${server.address().port}/lissajous.html#lang=en`, FAKE_TONE);
+    const said = () => engine.run("return document.querySelector('[role=status]').textContent");
+    try {
+      await until('caption', async () => (await engine.run('return document.title')) === CAPTION);
+      await engine.run("document.getElementById('tuning').focus()");
+      await engine.keys(['Enter']);
+      // Its 1000 Hz against A3, then B4 chosen on the note's slider, fourteen semitones up.
+      const reading = (re) => until(`a reading ${re}`, async () => { const t = await said(); return re.test(t) && t; });
+      await reading(/^9:2 major second \+ 2 octaves; 17\.\d cents sharp; turns every 0\.\d\d s; the tone 1000\.0 Hz$/);
+      await engine.run("document.getElementById('note').focus()");
+      await engine.keys(Array(14).fill('Right'));
+      assert.equal(await engine.run("return document.getElementById('note-value').textContent"), 'B4 493.9 Hz');
+      const b4 = await reading(/^2:1 octave; \d+\.\d cents sharp; turns every 0\.\d\d s; the tone 1000\.0 Hz$/);
+      // 1000 Hz over twice 493.88 Hz: 21.31 cents.
+      assert.ok(Math.abs(parseFloat(/([\d.]+) cents/.exec(b4)[1]) - 21.31) <= 0.5, b4);
+      assert.equal(await engine.run("return document.getElementById('now').textContent"), b4);
+      await engine.keys(['Escape']);
+      await until('the tuning ended', () => engine.run("return document.getElementById('tuning').getAttribute('aria-pressed') === 'false' && !Module.tuning.stream"));
+      assert.equal(await engine.run("return document.body.classList.contains('ended')"), false, 'Escape ended the program');
+      assert.deepEqual(await engine.run('return window.__errors'), []);
+    } finally {
+      await engine.close();
     }
   });
 });
