@@ -454,6 +454,23 @@ Reading listen(long rate, int channels, const Take &take, bool newest, const Car
     return r;
 }
 
+Reading listen_near(long rate, const Take &take, long long frames, const double hz[2]) {
+    Reading r;
+    const double mean[2] = {0, 0};
+    Lines lines;
+    double omega[2];
+    if (frames < rate / 20 || frames < 8 ||
+        static_cast<double>(frames) < 2 * static_cast<double>(rate) / std::max(std::min(hz[0], hz[1]), 1.0))
+        r.why = NoReading::TooShort;
+    else if (const NoReading why = measure_lines(rate, 2, take, frames, hz, mean, &lines, omega); why != NoReading::None)
+        r.why = why;
+    if (!r.ok()) return r;
+    r.left_hz = (omega[0] + lines.slope[0]) * static_cast<double>(rate) / (2 * kPi);
+    r.right_hz = (omega[1] + lines.slope[1]) * static_cast<double>(rate) / (2 * kPi);
+    r.why = named_ratio(r);
+    return r;
+}
+
 Reading listen(const float *frames, std::size_t count, long rate, int channels, bool newest) {
     return listen(
         rate, channels,

@@ -111,5 +111,10 @@ struct Card {
 Reading listen(long rate, int channels, const Take &take, bool newest = false, const Card *card = nullptr);
 // The same of frames in memory.
 Reading listen(const float *frames, std::size_t count, long rate, int channels, bool newest = false);
+// A two-channel take of frames frames whose tones are known to lie near hz
+// (a caller that made one of them, or surveyed it, knows): measured and
+// named as listen() does, without the survey, and with no phase read
+// (a, b, left_hz, right_hz, cents and turn_seconds, or why there are none).
+Reading listen_near(long rate, const Take &take, long long frames, const double hz[2]);
 
 #endif

@@ -20,7 +20,8 @@ namespace {
 
 constexpr double kSurveySeconds = 0.1;  // the survey's blocks: at least this long
 constexpr double kSilent = 1e-4;        // the loudest block's RMS below this (-80 dBFS): silence
-constexpr double kLoudShare = 0.01;     // blocks within 20 dB of the loudest are surveyed
+constexpr double kLoudShare = 0.01;     // of the kKept loudest blocks, those within 20 dB of the loudest are surveyed
+constexpr std::size_t kKept = 4;
 constexpr double kStrong = 0.01;        // a peak within 20 dB of the strongest is strong,
 constexpr double kStandsOut = 10;       // and stands 10 dB over the median of the 10 bins each side
 constexpr std::size_t kAround = 10;
@@ -36,6 +37,7 @@ struct Channel {
     bool play(const std::function<void(const float *x, std::size_t n)> &block) const {
         std::vector<float> mono;
         return take([&](const float *frames, std::size_t count) {
+            if (channels == 1) return block(frames, count);  // already one channel
             mono.resize(count);
             for (std::size_t i = 0; i < count; ++i) mono[i] = frames[i * static_cast<std::size_t>(channels) + static_cast<std::size_t>(channel)];
             block(mono.data(), count);
@@ -44,53 +46,65 @@ struct Channel {
 };
 
 // The survey: each block's RMS, then the summed power spectrum of the
-// blocks within 20 dB of the loudest, each block's mean off, Hann-windowed.
+// loudest blocks within 20 dB of the loudest, each block's mean off, Hann-windowed.
 struct Survey {
     std::size_t size = 1024;
     double loudest = 0;
     std::vector<double> power;
+    long long frames = 0;
     bool played = false;
 };
 
 Survey survey(long rate, const Channel &c) {
     Survey s;
     while (static_cast<double>(s.size) < kSurveySeconds * static_cast<double>(rate)) s.size *= 2;
-    std::vector<double> rms;
-    std::vector<float> block;
-    auto in_blocks = [&](const std::function<void(const std::vector<float> &)> &each) {
-        block.clear();
-        return c.play([&](const float *x, std::size_t n) {
-            for (std::size_t i = 0; i < n; ++i) {
-                block.push_back(x[i]);
-                if (block.size() == s.size) each(block), block.clear();
-            }
-        });
+    // One play: every whole block's RMS, the kKept loudest blocks kept.
+    struct Kept {
+        double rms;
+        std::vector<float> samples;
     };
-    s.played = in_blocks([&](const std::vector<float> &b) {
+    std::vector<Kept> kept;
+    std::vector<float> block;
+    block.reserve(s.size);
+    const auto ended = [&]() {
         double mean = 0, e = 0;
-        for (float v : b) mean += v;
-        mean /= static_cast<double>(b.size());
-        for (float v : b) e += (v - mean) * (v - mean);
-        rms.push_back(std::sqrt(e / static_cast<double>(b.size())));
+        for (float v : block) mean += v;
+        mean /= static_cast<double>(block.size());
+        for (float v : block) e += (v - mean) * (v - mean);
+        const double rms = std::sqrt(e / static_cast<double>(block.size()));
+        s.loudest = std::max(s.loudest, rms);
+        if (kept.size() < kKept) {
+            kept.push_back({rms, block});
+        } else {
+            auto quietest = std::min_element(kept.begin(), kept.end(), [](const Kept &x, const Kept &y) { return x.rms < y.rms; });
+            if (rms > quietest->rms) quietest->rms = rms, quietest->samples.swap(block);
+        }
+        block.clear();
+    };
+    s.played = c.play([&](const float *x, std::size_t n) {
+        s.frames += static_cast<long long>(n);
+        for (std::size_t i = 0; i < n;) {
+            const std::size_t part = std::min(n - i, s.size - block.size());
+            block.insert(block.end(), x + i, x + i + part);
+            i += part;
+            if (block.size() == s.size) ended();
+        }
     });
-    if (!s.played || rms.empty()) return s;
-    s.loudest = *std::max_element(rms.begin(), rms.end());
-    if (s.loudest < kSilent) return s;
+    if (!s.played || kept.empty() || s.loudest < kSilent) return s;
     const std::vector<double> w = tones::hann_window(s.size);
     s.power.assign(s.size / 2 + 1, 0.0);
-    Eigen::FFT<double> fft;
+    static Eigen::FFT<double> fft;  // keeps its plans from one reading to the next
     std::vector<double> in(s.size);
     std::vector<std::complex<double>> out;
-    std::size_t k = 0;
-    s.played = in_blocks([&](const std::vector<float> &b) {
-        if (rms[k++] < std::sqrt(kLoudShare) * s.loudest) return;
+    for (const Kept &b : kept) {
+        if (b.rms < std::sqrt(kLoudShare) * s.loudest) continue;
         double mean = 0;
-        for (float v : b) mean += v;
-        mean /= static_cast<double>(b.size());
-        for (std::size_t i = 0; i < s.size; ++i) in[i] = (b[i] - mean) * w[i];
+        for (float v : b.samples) mean += v;
+        mean /= static_cast<double>(s.size);
+        for (std::size_t i = 0; i < s.size; ++i) in[i] = (b.samples[i] - mean) * w[i];
         fft.fwd(out, in);
         for (std::size_t j = 0; j < s.power.size(); ++j) s.power[j] += std::norm(out[j]);
-    });
+    }
     return s;
 }
 
@@ -159,39 +173,42 @@ private:
 };
 
 // The band-passed take against the reference, as a figure's two channels,
-// from the first frame each time it is played.
+// from the first frame each time it is played. The reference's sine turns
+// a sample at a time as a unit phasor, its length set back to 1 each block.
 Take against(const Channel &c, long rate, double f0, double reference) {
     return [&c, rate, f0, reference](const Block &block) {
         BandPass pass(f0, rate);
-        const double omega = 2 * kPi * reference / static_cast<double>(rate);
-        long long n = 0;
+        const double omega = 2 * kPi * reference / static_cast<double>(rate), turn_re = std::cos(omega), turn_im = std::sin(omega);
+        double re = 1, im = 0;
         std::vector<float> two;
         return c.play([&](const float *x, std::size_t count) {
             two.resize(2 * count);
-            for (std::size_t i = 0; i < count; ++i, ++n) {
+            for (std::size_t i = 0; i < count; ++i) {
                 two[2 * i] = pass(x[i]);
-                two[2 * i + 1] = static_cast<float>(0.5 * std::sin(omega * static_cast<double>(n)));
+                two[2 * i + 1] = static_cast<float>(0.5 * im);
+                const double next_re = re * turn_re - im * turn_im;
+                im = re * turn_im + im * turn_re, re = next_re;
             }
+            const double length = std::sqrt(re * re + im * im);
+            re /= length, im /= length;
             block(two.data(), count);
         });
     };
 }
 
+// The vibrato's frames: kFrameCycles periods of the fundamental, of the
+// band-passed take as x (its y is not looked at).
+tones::Measure vibrato_frames(long rate, double f0) {
+    const int length = std::max(8, static_cast<int>(kFrameCycles * static_cast<double>(rate) / f0) / 2 * 2);
+    const double omega = 2 * kPi * f0 / static_cast<double>(rate), omegas[2] = {omega, omega}, means[2] = {0, 0};
+    return tones::Measure(2, omegas, means, length);
+}
+
 // The vibrato's half-width, in cents: the band-passed fundamental's
 // frequency from frame to frame (its phase's advance), over the frames within
 // 20 dB of the loudest, as a sine's: the square root of twice its variance.
-double vibrato(const Channel &c, long rate, double f0) {
-    const int length = std::max(8, static_cast<int>(kFrameCycles * static_cast<double>(rate) / f0) / 2 * 2);
-    const double omega = 2 * kPi * f0 / static_cast<double>(rate), omegas[2] = {omega, omega}, means[2] = {0, 0};
-    tones::Measure m(2, omegas, means, length);
-    BandPass pass(f0, rate);
-    std::vector<float> two;
-    if (!c.play([&](const float *x, std::size_t n) {
-            two.resize(2 * n);
-            for (std::size_t i = 0; i < n; ++i) two[2 * i] = two[2 * i + 1] = pass(x[i]);
-            m.add(two.data(), n);
-        }))
-        return 0;
+double vibrato(const tones::Measure &m, long rate, double f0) {
+    const double omega = 2 * kPi * f0 / static_cast<double>(rate);
     const std::vector<tones::Frame> &f = m.frames();
     double loudest = 0;
     for (const tones::Frame &x : f) loudest = std::max(loudest, std::norm(x.z[0]));
@@ -250,7 +267,19 @@ Tuning read(long rate, int channels, int channel, const Take &take, double refer
     const double f0 = fundamental(s, rate, &t.why);
     if (!t.ok()) return t;
     t.hz = f0;
-    t.reading = listen(rate, 2, against(c, rate, f0, reference));
+    // The vibrato's frames are taken as the reading first plays the pair.
+    const double near[2] = {f0, reference};
+    const Take pair = against(c, rate, f0, reference);
+    tones::Measure frames = vibrato_frames(rate, f0);
+    bool fed = false;
+    t.reading = listen_near(rate, [&](const Block &block) {
+        const bool feed = !fed;
+        fed = true;
+        return pair([&](const float *two, std::size_t n) {
+            if (feed) frames.add(two, n);
+            block(two, n);
+        });
+    }, s.frames, near);
     const Reading &r = t.reading;
     switch (r.why) {
         case NoReading::None: break;
@@ -266,7 +295,7 @@ Tuning read(long rate, int channels, int channel, const Take &take, double refer
     // The reading's detune is the take's, against exactly a/b of the reference.
     t.cents = 1200 * std::log2(r.left_hz * r.b / (reference * r.a));
     t.turn_seconds = t.in_tune() ? 0 : 1 / std::fabs(r.b * r.left_hz - r.a * reference);
-    const double width = vibrato(c, rate, f0);
+    const double width = vibrato(frames, rate, f0);
     t.vibrato_cents = width > kLeastVibrato ? width : 0;
     return t;
 }

@@ -48,8 +48,6 @@ tuning::Tuning read(const std::vector<float> &take, double reference) {
     }, reference);
 }
 
-double cents(double hz, double of) { return 1200 * std::log2(hz / of); }
-
 // A voice's three harmonics, each at its multiple of the fundamental's
 // phase, with a vibrato of +-30 cents at 5.5 Hz about hz; its second the
 // loudest where asked, as a sung vowel's often is.
@@ -130,7 +128,9 @@ TEST(Tuning, TheReferenceByFrequencyOrNote) {
     for (const auto &c : cases) {
         double hz = 0;
         EXPECT_EQ(tuning::reference_hz(c.text, &hz), c.hz > 0) << c.text;
-        if (c.hz > 0) EXPECT_NEAR(hz, c.hz, 1e-6) << c.text;
+        if (c.hz > 0) {
+            EXPECT_NEAR(hz, c.hz, 1e-6) << c.text;
+        }
     }
 }
 
