@@ -1,7 +1,8 @@
 // bench.mjs - the page's figures for make bench, as rows of its table:
 // start to first frame against a minimal page of our own, the page's size,
-// key event to canvas updated, key event to the new state at the sound player, and
-// main-thread time while waiting for a key.
+// key event to canvas updated, key event to the new state at the sound player,
+// main-thread time while waiting for a key, and the tuning's reading against
+// the input's.
 // usage: node web/bench.mjs NATIVE_FRAME_US WASM_FRAME_US
 import { statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -104,6 +105,31 @@ async function idleMs(p) {
   return (await metric() - before) * 1000;
 }
 const busyMs = await idleMs(page);
+// A second of input read, as the page reads it four times a second: the
+// input's two channels (tones at 3:2) against the tuning's one (a voice's
+// tone with two harmonics) against A3, each the median of 31 runs,
+// alternating.
+const readings = await page.evaluate(() => {
+  const rate = 48000, two = new Float32Array(2 * rate), one = new Float32Array(rate), f = 440 * 2 ** (-5 / 12);
+  for (let i = 0; i < rate; ++i) {
+    const w = 2 * Math.PI * i / rate;
+    two[2 * i] = 0.5 * Math.sin(330 * w);
+    two[2 * i + 1] = 0.5 * Math.sin(220 * w + 1);
+    one[i] = 0.4 * Math.sin(f * w) + 0.2 * Math.sin(2 * f * w) + 0.1 * Math.sin(3 * f * w);
+  }
+  const input = [], tuning = [];
+  for (let k = 0; k < 31; ++k) {
+    let at = performance.now();
+    Module.HEAPF32.set(two, Module._lissajous_listen_buffer(rate) >> 2);
+    JSON.parse(UTF8ToString(Module._lissajous_listen(rate, rate, 1)));
+    input.push(performance.now() - at);
+    at = performance.now();
+    Module.HEAPF32.set(one, Module._lissajous_tune_buffer(rate) >> 2);
+    JSON.parse(UTF8ToString(Module._lissajous_tune(rate, rate, 220, 1)));
+    tuning.push(performance.now() - at);
+  }
+  return { input, tuning };
+});
 const quiet = await browser.browser.newPage();
 await quiet.goto('file://' + minimal, { waitUntil: 'load' });
 const quietMs = await idleMs(quiet);
@@ -118,6 +144,7 @@ const rows = [
   `| one frame after a key, wasm in Node | ${wasmUs.toFixed(1)} µs | native, same code: ${nativeUs.toFixed(1)} µs | ${(wasmUs / nativeUs).toFixed(2)} | ${target('≤ 1.5', wasmUs / nativeUs <= 1.5)} |`,
   `| key event to canvas updated, page | median ${median(latencies).toFixed(2)} ms, p99 ${pct(latencies, 0.99).toFixed(2)} ms | | | ${target('p99 < 2 ms', pct(latencies, 0.99) < 2)} |`,
   `| key event to the new state at the player, page | median ${median(made).toFixed(2)} ms, p99 ${pct(made, 0.99).toFixed(2)} ms; heard from ${ahead.toFixed(1)} ms later (the player's next block and the context's latency), fading over 10 ms | | | ${target('p99 < 50 ms to heard', pct(made, 0.99) + ahead < 50)} |`,
+  `| the tuning's reading of 1 s of one microphone (48 kHz), page | ${median(readings.tuning).toFixed(2)} ms | the input's reading of 1 s of two channels: ${median(readings.input).toFixed(2)} ms | ${(median(readings.tuning) / median(readings.input)).toFixed(2)} | ${target('≤ 1', median(readings.tuning) <= median(readings.input))} |`,
   `| main-thread time while the page waits for a key, 3 s | ${busyMs.toFixed(1)} ms | the minimal page, idle: ${quietMs.toFixed(1)} ms | | ${target('0 beyond the idle page\'s', busyMs <= quietMs + 1)} |`,
 ];
 console.log(rows.join('\n'));

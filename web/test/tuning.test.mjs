@@ -121,7 +121,7 @@ describe('the tuning: one microphone against a reference note', () => {
     const later = await litPixels(page);
     assert.ok(later.length > 200 && later.length < 0.1 * 321 * 321, `a thin trace: ${later.length} pixels lit`);
     assert.ok(sameTrace(first, later) > 0.9, `the figure moved: ${sameTrace(first, later)}`);
-    // Against C4 it moves: the equal-tempered third, 13.7 cents sharp of 5:4, turns 4 times a second.
+    // Against C4 it moves: the equal-tempered third, 13.7 cents sharp of 5:4, turns every 0.10 s.
     await chooseNote(page, 60);
     const third = await waitForStatus(page, /^5:4 tercja wielka; 13,\d centa za wysoko/);
     assert.ok(Math.abs(cents(third) - 13.686) <= 0.5, third);
