@@ -72,6 +72,9 @@ bool open_sound() {
         return false;
     }
     g_player = new FigurePlayer(kRate, current_state(), true);
+    // All four queued before any plays: a late turn between two writes
+    // cannot leave a hole at the start.
+    waveOutPause(g_out);
     for (int i = 0; i < kBuffers; ++i) {
         g_headers[i] = WAVEHDR{};
         g_headers[i].lpData = reinterpret_cast<LPSTR>(g_samples[i]);
@@ -79,6 +82,7 @@ bool open_sound() {
         waveOutPrepareHeader(g_out, &g_headers[i], sizeof g_headers[i]);
         fill(g_headers[i], g_samples[i]);
     }
+    waveOutRestart(g_out);
     CreateThread(nullptr, 0, play, nullptr, 0, nullptr);
     std::atexit(fade_out);
     return true;

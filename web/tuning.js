@@ -10,7 +10,7 @@ import { ESCAPE, T, afterPress, clearNotice, onEscape, onLanguage, page, polish,
 import { audioContext, sound, soundPause } from './sound.js';
 import { drawScope, keep, lastSecond, scope, scopeStart, takeGround } from './scope.js';
 
-var tuning = { stream: null, source: null, node: null, rate: 0, timer: 0, drawing: 0,
+export var tuning = { stream: null, source: null, node: null, rate: 0, timer: 0, drawing: 0,
   asked: 0 };  // requests for the microphone so far: only the newest's answer is listened to
 var tuningKey = document.getElementById('tuning'), noteInput = document.getElementById('note');
 var NAMES = ['C', 'C#', 'D', 'D#', 'E', 'F', 'F#', 'G', 'G#', 'A', 'A#', 'B'];
@@ -171,4 +171,3 @@ onLanguage(function () {
 });
 showNote();
 
-export { tuning };
