@@ -39,8 +39,8 @@ extern char **environ;
 #include "measure.h"
 #include "canvas.h"
 #include "graphics.h"
-#include "listen.h"
-#include "viewer.h"
+#include "reading/listen.h"
+#include "viewer/viewer.h"
 #include "viewer_run.h"
 #include "xharness.h"
 

@@ -19,7 +19,7 @@
 #include "measure.h"
 #include "paint.h"
 #include "scale.h"
-#include "viewer.h"
+#include "viewer/viewer.h"
 #include "viewer_run.h"
 
 namespace {

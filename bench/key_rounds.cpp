@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "measure.h"
-#include "viewer.h"
+#include "viewer/viewer.h"
 #include "viewer_run.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "gif.h"
 #include "gif_read.h"
 #include "headless.h"
-#include "viewer.h"
+#include "viewer/viewer.h"
 
 namespace {
 

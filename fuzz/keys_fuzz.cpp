@@ -9,7 +9,7 @@
 #include "device.h"
 #include "graphics.h"
 #include "headless.h"
-#include "viewer.h"
+#include "viewer/viewer.h"
 
 namespace {
 

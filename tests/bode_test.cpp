@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "bode.h"
+#include "reading/bode.h"
 #include "child.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "listen.h"
-#include "sound.h"
+#include "reading/listen.h"
+#include "sound/sound.h"
 
 namespace {
 

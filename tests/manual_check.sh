@@ -31,7 +31,7 @@ for key in Up Down Left Right Shift+H Shift+P Shift+K Shift+M Escape; do
     printf '%s\n' "$viewer" | grep -q "$key" || { echo "FAIL: lissajous.1 lacks the key $key" >&2; failed=1; }
 done
 # The environment the program reads is in its manual page.
-for var in $(grep -rhoE 'getenv\("[A-Z_]+"\)' "$src/bgi" "$src/src" | sed 's/getenv("//; s/")//' | sort -u); do
+for var in $(grep -rhoE 'getenv\("[A-Z_]+"\)' "$src/bgi" "$src/viewer" "$src/sound" "$src/reading" | sed 's/getenv("//; s/")//' | sort -u); do
     printf '%s\n' "$viewer" | grep -q "$var" || { echo "FAIL: lissajous.1 does not tell $var" >&2; failed=1; }
 done
 [ $failed -eq 0 ] && echo "manual pages agree with --help, docs/snapshot.md and the README"

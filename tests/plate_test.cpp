@@ -12,7 +12,7 @@
 #include "child.h"
 #include "font.h"
 #include "snapshot_run.h"
-#include "viewer.h"
+#include "viewer/viewer.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "graphics.h"
 #include "headless.h"
-#include "trevin.h"
+#include "viewer/trevin.h"
 #include "viewer_run.h"
 
 namespace {

@@ -16,7 +16,7 @@
 
 #include "child.h"
 #include "snapshot_run.h"
-#include "viewer.h"
+#include "viewer/viewer.h"
 
 namespace {
 

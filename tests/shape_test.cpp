@@ -7,7 +7,7 @@
 #include <map>
 #include <vector>
 
-#include "shape.h"
+#include "reading/shape.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "interval.h"
-#include "player.h"
+#include "reading/interval.h"
+#include "sound/player.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "child.h"
-#include "tuning.h"
+#include "reading/tuning.h"
 
 namespace {
 

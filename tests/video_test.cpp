@@ -16,7 +16,7 @@
 
 #include "canvas.h"
 #include "child.h"
-#include "viewer.h"
+#include "viewer/viewer.h"
 #include "viewer_run.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "canvas.h"
 #include "device.h"
-#include "viewer.h"
+#include "viewer/viewer.h"
 
 constexpr int kW = 640, kH = 480;
 

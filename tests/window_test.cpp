@@ -17,7 +17,7 @@
 #include <sstream>
 #include <thread>
 
-#include "sound.h"
+#include "sound/sound.h"
 #include "viewer_run.h"
 #include "xharness.h"
 

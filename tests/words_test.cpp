@@ -4,7 +4,7 @@
 #include <cctype>
 #include <string>
 
-#include "texts.h"
+#include "reading/texts.h"
 #include "words.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "lab.h"
 #include "output.h"
-#include "tuning.h"
+#include "reading/tuning.h"
 #include "wav.h"
 #include "words.h"
 

@@ -7,10 +7,10 @@
 #include <cstring>
 
 #include "cairo_calls.h"
-#include "numbers.h"
+#include "reading/numbers.h"
 #include "vector.h"
 #include "vector_parts.h"
-#include "pi.h"
+#include "reading/pi.h"
 #include "words.h"
 
 namespace plot {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "bode.h"
+#include "reading/bode.h"
 
 namespace plot {
 

@@ -9,9 +9,9 @@
 #include "headless.h"
 #include "keys.h"
 #include "request.h"
-#include "shape.h"
-#include "trevin.h"
-#include "viewer.h"
+#include "reading/shape.h"
+#include "viewer/trevin.h"
+#include "viewer/viewer.h"
 #include "words.h"
 
 namespace frame {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "headless.h"
-#include "viewer.h"
+#include "viewer/viewer.h"
 
 namespace {
 

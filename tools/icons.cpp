@@ -16,7 +16,7 @@
 #include "device.h"
 #include "headless.h"
 #include "headless_png.h"
-#include "viewer.h"
+#include "viewer/viewer.h"
 
 namespace {
 

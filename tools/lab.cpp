@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bode_plot.h"
-#include "numbers.h"
+#include "reading/numbers.h"
 #include "output.h"
 #include "wav.h"
 #include "words.h"

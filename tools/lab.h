@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "bode.h"
-#include "listen.h"
+#include "reading/bode.h"
+#include "reading/listen.h"
 #include "request.h"
 
 namespace lab {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "bode.h"
+#include "reading/bode.h"
 #include "gif.h"
 #include "wav.h"
 #include "words.h"

@@ -13,13 +13,13 @@
 #include "frame.h"
 #include "headless.h"
 #include "headless_png.h"
-#include "interval.h"
-#include "listen.h"
+#include "reading/interval.h"
+#include "reading/listen.h"
 #include "page_a4.h"
 #include "plate.h"
 #include "quiz.h"
 #include "vector.h"
-#include "viewer.h"
+#include "viewer/viewer.h"
 #include "words.h"
 
 namespace plate {

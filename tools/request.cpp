@@ -13,9 +13,9 @@
 #include <cstring>
 #include <vector>
 
-#include "bode.h"
+#include "reading/bode.h"
 #include "option_values.h"
-#include "tuning.h"
+#include "reading/tuning.h"
 #include "gif.h"
 #include "wav.h"
 #include "words.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "viewer.h"
+#include "viewer/viewer.h"
 
 namespace snapshot {
 

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "texts.h"
+#include "reading/texts.h"
 
 namespace snapshot {
 namespace {

@@ -1,5 +1,5 @@
 // step_measure.cpp - a step's frames, its fit, and its right channel's S/N.
-#include "step_measure.h"
+#include "reading/step_measure.h"
 
 #include <Eigen/Dense>
 #include <unsupported/Eigen/FFT>
@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "step_search.h"
-#include "tone_frames.h"
+#include "reading/step_search.h"
+#include "reading/tone_frames.h"
 
 namespace bode {
 

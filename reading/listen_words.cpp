@@ -1,12 +1,12 @@
 // listen_words.cpp - a reading in words, and the phases that draw one figure.
-#include "listen.h"
+#include "reading/listen.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "interval.h"
-#include "numbers.h"
-#include "texts.h"
+#include "reading/interval.h"
+#include "reading/numbers.h"
+#include "reading/texts.h"
 
 std::vector<int> same_figure_phases(int a, int b, int phase) {
     std::vector<int> out;

@@ -14,9 +14,9 @@
 #include <cstdlib>
 
 #include "device.h"
-#include "player.h"
-#include "sound_follow.h"
-#include "viewer.h"
+#include "sound/player.h"
+#include "sound/sound_follow.h"
+#include "viewer/viewer.h"
 
 namespace {
 

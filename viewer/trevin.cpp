@@ -1,5 +1,5 @@
 // trevin.cpp - world-coordinate plotting over the graphics calls.
-#include "trevin.h"
+#include "viewer/trevin.h"
 
 #include <climits>
 

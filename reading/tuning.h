@@ -16,7 +16,7 @@
 
 #include <string>
 
-#include "listen.h"
+#include "reading/listen.h"
 
 namespace tuning {
 

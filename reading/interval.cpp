@@ -1,11 +1,11 @@
 // interval.cpp - naming a : b.
-#include "interval.h"
+#include "reading/interval.h"
 
 #include <algorithm>
 #include <numeric>
 #include <utility>
 
-#include "texts.h"
+#include "reading/texts.h"
 
 namespace {
 

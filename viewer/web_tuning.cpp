@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "numbers.h"
-#include "tuning.h"
+#include "reading/numbers.h"
+#include "reading/tuning.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 // right, at the address it returns.
 #include <new>
 
-#include "player.h"
+#include "sound/player.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // player.cpp - the figure's player.
-#include "player.h"
+#include "sound/player.h"
 
 namespace {
 

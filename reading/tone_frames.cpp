@@ -1,5 +1,5 @@
 // tone_frames.cpp - the window and the interval's t.
-#include "tone_frames.h"
+#include "reading/tone_frames.h"
 
 #include <algorithm>
 #include <cmath>

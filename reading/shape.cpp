@@ -10,15 +10,15 @@
 // pairs that are the curve running back (t2 = c - t1) are left out, and the
 // places are counted: where several crossings meet at one place, that
 // place counts once.
-#include "shape.h"
+#include "reading/shape.h"
 
 #include <cmath>
 #include <numeric>
 #include <vector>
 
-#include "interval.h"
-#include "pi.h"
-#include "texts.h"
+#include "reading/interval.h"
+#include "reading/pi.h"
+#include "reading/texts.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "listen.h"
-#include "step_search.h"
-#include "sweep_tone.h"
+#include "reading/listen.h"
+#include "reading/step_search.h"
+#include "reading/sweep_tone.h"
 
 namespace bode {
 

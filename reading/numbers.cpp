@@ -1,9 +1,9 @@
 // numbers.cpp - a number to so many decimals, in a language's marks.
-#include "numbers.h"
+#include "reading/numbers.h"
 
 #include <cmath>
 
-#include "texts.h"
+#include "reading/texts.h"
 
 namespace numbers {
 

@@ -1,5 +1,5 @@
 // sound_follow.cpp - the state handed from the key loop to the sound.
-#include "sound_follow.h"
+#include "sound/sound_follow.h"
 
 #include <atomic>
 #include <cstdint>
@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "frame_hook.h"
-#include "player.h"
-#include "viewer.h"
+#include "sound/player.h"
+#include "viewer/viewer.h"
 
 namespace sound_follow {
 namespace {

@@ -11,7 +11,7 @@
 
 #include <cstddef>
 
-#include "viewer.h"
+#include "viewer/viewer.h"
 
 constexpr double kBaseHz = 100.0;
 constexpr double kLoudness = 0.5;

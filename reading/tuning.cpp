@@ -1,5 +1,5 @@
 // tuning.cpp - a take's fundamental, and the take read against a reference.
-#include "tuning.h"
+#include "reading/tuning.h"
 
 #include <unsupported/Eigen/FFT>
 
@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "interval.h"
-#include "numbers.h"
-#include "texts.h"
-#include "tone_frames.h"
+#include "reading/interval.h"
+#include "reading/numbers.h"
+#include "reading/texts.h"
+#include "reading/tone_frames.h"
 
 namespace tuning {
 

@@ -24,8 +24,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "sound.h"
-#include "viewer.h"
+#include "sound/sound.h"
+#include "viewer/viewer.h"
 
 class FigurePlayer {
 public:

@@ -1,5 +1,5 @@
 // viewer.cpp - reaching a state through the viewer's own keys.
-#include "viewer.h"
+#include "viewer/viewer.h"
 
 #include <initializer_list>
 

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "pi.h"
+#include "reading/pi.h"
 
 namespace tones {
 

@@ -1,5 +1,5 @@
 // texts.cpp - the figure's words: a row a text, a column a language.
-#include "texts.h"
+#include "reading/texts.h"
 
 #include <cstdlib>
 

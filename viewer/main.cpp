@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "graphics.h"
-#include "pi.h"
-#include "trevin.h"
-#include "viewer.h"
+#include "reading/pi.h"
+#include "viewer/trevin.h"
+#include "viewer/viewer.h"
 
 int a = kStart.a;
 int b = kStart.b;

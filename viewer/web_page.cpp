@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "interval.h"
-#include "listen.h"
-#include "shape.h"
-#include "viewer.h"
+#include "reading/interval.h"
+#include "reading/listen.h"
+#include "reading/shape.h"
+#include "viewer/viewer.h"
 #include "web.h"
 
 // Reached through the key loop before the first frame is shown; out of range

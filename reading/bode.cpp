@@ -1,14 +1,14 @@
 // bode.cpp - a take of a stepped sine read step by step, and a loopback's card.
-#include "bode.h"
+#include "reading/bode.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
-#include "numbers.h"
-#include "step_measure.h"
-#include "texts.h"
-#include "tone_frames.h"
+#include "reading/numbers.h"
+#include "reading/step_measure.h"
+#include "reading/texts.h"
+#include "reading/tone_frames.h"
 
 namespace bode {
 

@@ -1,5 +1,5 @@
 // listen.cpp - reading a figure from two signals.
-#include "listen.h"
+#include "reading/listen.h"
 
 #include <unsupported/Eigen/FFT>
 
@@ -9,10 +9,10 @@
 #include <numeric>
 #include <vector>
 
-#include "interval.h"
-#include "numbers.h"
-#include "tone_frames.h"
-#include "texts.h"
+#include "reading/interval.h"
+#include "reading/numbers.h"
+#include "reading/tone_frames.h"
+#include "reading/texts.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // sweep_tone.cpp - the sweep's samples and its bounds.
-#include "sweep_tone.h"
+#include "reading/sweep_tone.h"
 
 #include <cmath>
 
-#include "numbers.h"
-#include "pi.h"
-#include "texts.h"
+#include "reading/numbers.h"
+#include "reading/pi.h"
+#include "reading/texts.h"
 
 namespace bode {
 

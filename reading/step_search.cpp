@@ -1,5 +1,5 @@
 // step_search.cpp - the blocks of each channel, their runs, and the stretches.
-#include "step_search.h"
+#include "reading/step_search.h"
 
 #include <unsupported/Eigen/FFT>
 
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <complex>
 
-#include "tone_frames.h"
+#include "reading/tone_frames.h"
 
 namespace bode {
 

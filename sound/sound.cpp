@@ -1,10 +1,10 @@
 // sound.cpp - the figure's samples.
-#include "sound.h"
+#include "sound/sound.h"
 
 #include <cmath>
 #include <numeric>
 
-#include "pi.h"
+#include "reading/pi.h"
 
 namespace {
 
