@@ -15,10 +15,10 @@
 #include <cstring>
 #include <vector>
 
-#include "graphics.h"
+#include "bgi/graphics.h"
 #include "measure.h"
-#include "paint.h"
-#include "scale.h"
+#include "bgi/paint.h"
+#include "bgi/scale.h"
 #include "viewer/viewer.h"
 #include "viewer_run.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "canvas.h"
+#include "bgi/canvas.h"
 #include "child.h"
 #include "xharness.h"
 

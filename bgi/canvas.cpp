@@ -1,11 +1,11 @@
 // canvas.cpp - clipping rasteriser for pixels, lines, rectangles and text.
-#include "canvas.h"
+#include "bgi/canvas.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
-#include "font.h"
+#include "bgi/font.h"
 
 namespace bgi {
 

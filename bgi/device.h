@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "canvas.h"
-#include "keys.h"
+#include "bgi/canvas.h"
+#include "bgi/keys.h"
 
 namespace bgi {
 

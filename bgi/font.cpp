@@ -1,5 +1,5 @@
 // font.cpp - the glyphs, drawn below as art and packed at compile time.
-#include "font.h"
+#include "bgi/font.h"
 
 #include <array>
 

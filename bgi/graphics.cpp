@@ -1,9 +1,9 @@
 // graphics.cpp - the calls of graphics.h over the device state.
-#include "graphics.h"
+#include "bgi/graphics.h"
 
-#include "device.h"
-#include "frame_hook.h"
-#include "program.h"
+#include "bgi/device.h"
+#include "bgi/frame_hook.h"
+#include "bgi/program.h"
 
 #include <cerrno>
 #include <cstdio>

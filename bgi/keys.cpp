@@ -1,5 +1,5 @@
 // keys.cpp - key-code queue and Windows-1250 tables.
-#include "keys.h"
+#include "bgi/keys.h"
 
 namespace bgi {
 

@@ -1,5 +1,5 @@
 // paint.cpp - the canvas into a window's pixels in one pass.
-#include "paint.h"
+#include "bgi/paint.h"
 
 #include <cstring>
 

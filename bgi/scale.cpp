@@ -1,5 +1,5 @@
 // scale.cpp - the integer scale a window backend shows the picture at.
-#include "scale.h"
+#include "bgi/scale.h"
 
 #include <cmath>
 #include <cstdlib>

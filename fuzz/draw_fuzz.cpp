@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "device.h"
-#include "graphics.h"
+#include "bgi/device.h"
+#include "bgi/graphics.h"
 
 namespace {
 

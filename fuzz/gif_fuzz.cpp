@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "gif.h"
+#include "writers/gif.h"
 #include "gif_read.h"
-#include "headless.h"
+#include "bgi/headless/headless.h"
 #include "viewer/viewer.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "device.h"
-#include "graphics.h"
-#include "headless.h"
+#include "bgi/device.h"
+#include "bgi/graphics.h"
+#include "bgi/headless/headless.h"
 #include "viewer/viewer.h"
 
 namespace {

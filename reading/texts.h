@@ -1,7 +1,7 @@
 // texts.h - the figure's words, as the readings, the sweep's, the tuning's
 // and the descriptions say them, for the tool and the page alike: one table
 // of Polish and English (texts.cpp), a third language one more column. The
-// tool's own texts are in tools/words.h.
+// tool's own texts are in writers/words.h.
 #ifndef TEXTS_H
 #define TEXTS_H
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "frame_hook.h"
+#include "bgi/frame_hook.h"
 #include "sound/player.h"
 #include "viewer/viewer.h"
 

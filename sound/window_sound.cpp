@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "device.h"
+#include "bgi/device.h"
 #include "sound/player.h"
 #include "sound/sound_follow.h"
 #include "viewer/viewer.h"

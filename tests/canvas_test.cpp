@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "canvas.h"
-#include "font.h"
+#include "bgi/canvas.h"
+#include "bgi/font.h"
 
 namespace {
 

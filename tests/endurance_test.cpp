@@ -10,8 +10,8 @@
 #include <string>
 
 #include "child.h"
-#include "gif.h"
-#include "headless.h"
+#include "writers/gif.h"
+#include "bgi/headless/headless.h"
 #include "viewer_run.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "canvas.h"
+#include "bgi/canvas.h"
 
 namespace {
 struct Source {

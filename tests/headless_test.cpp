@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "device.h"
-#include "graphics.h"
-#include "headless.h"
-#include "headless_png.h"
+#include "bgi/device.h"
+#include "bgi/graphics.h"
+#include "bgi/headless/headless.h"
+#include "bgi/headless/headless_png.h"
 
 namespace {
 

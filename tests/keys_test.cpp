@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "keys.h"
-#include "sdl_keys.h"
-#include "web_keys.h"
-#include "win32_keys.h"
+#include "bgi/keys.h"
+#include "bgi/sdl/sdl_keys.h"
+#include "bgi/web/web_keys.h"
+#include "bgi/win32/win32_keys.h"
 
 namespace {
 
@@ -256,7 +256,7 @@ TEST(Win32Keys, CharactersGiveTheSystemCodePagesBytes) {
     }
 }
 
-#include "pacer.h"
+#include "bgi/pacer.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "graphics.h"
+#include "bgi/graphics.h"
 
 int main() {
     initwindow(640, 480);

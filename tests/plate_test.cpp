@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "child.h"
-#include "font.h"
+#include "bgi/font.h"
 #include "snapshot_run.h"
 #include "viewer/viewer.h"
 

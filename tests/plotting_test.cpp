@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics.h"
-#include "headless.h"
+#include "bgi/graphics.h"
+#include "bgi/headless/headless.h"
 #include "viewer/trevin.h"
 #include "viewer_run.h"
 

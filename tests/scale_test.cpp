@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "paint.h"
-#include "scale.h"
+#include "bgi/paint.h"
+#include "bgi/scale.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "canvas.h"
+#include "bgi/canvas.h"
 #include "child.h"
 
 // A file name of the test's own in TEST_OUTPUT_DIR (or /tmp).

@@ -20,9 +20,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "canvas.h"
+#include "bgi/canvas.h"
 #include "child.h"
-#include "font.h"
+#include "bgi/font.h"
 #include "gif_read.h"
 #include "snapshot_run.h"
 #include "viewer_run.h"

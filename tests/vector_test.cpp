@@ -14,7 +14,7 @@
 
 #include "child.h"
 #include "gif_read.h"
-#include "headless.h"
+#include "bgi/headless/headless.h"
 #include "viewer_run.h"
 
 namespace {

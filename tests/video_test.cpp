@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "canvas.h"
+#include "bgi/canvas.h"
 #include "child.h"
 #include "viewer/viewer.h"
 #include "viewer_run.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "headless.h"
+#include "bgi/headless/headless.h"
 
 namespace {
 

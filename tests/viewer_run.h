@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "canvas.h"
-#include "device.h"
+#include "bgi/canvas.h"
+#include "bgi/device.h"
 #include "viewer/viewer.h"
 
 constexpr int kW = 640, kH = 480;

@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "headless.h"
+#include "bgi/headless/headless.h"
 #include "viewer_run.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "reading/texts.h"
-#include "words.h"
+#include "writers/words.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <string>
 
-#include "x11_connect.h"
+#include "bgi/sdl/x11_connect.h"
 
 namespace {
 

@@ -22,10 +22,10 @@
 #include <cstring>
 #include <thread>
 
-#include "canvas.h"
-#include "headless_png.h"
+#include "bgi/canvas.h"
+#include "bgi/headless/headless_png.h"
 #include "viewer_run.h"
-#include "x11_connect.h"
+#include "bgi/sdl/x11_connect.h"
 
 Xvfb::Xvfb(int width, int height) {
     int p[2];

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <vector>
 
-#include "headless.h"
+#include "bgi/headless/headless.h"
 #include "viewer/viewer.h"
 
 namespace {

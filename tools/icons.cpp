@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "canvas.h"
-#include "device.h"
-#include "headless.h"
-#include "headless_png.h"
+#include "bgi/canvas.h"
+#include "bgi/device.h"
+#include "bgi/headless/headless.h"
+#include "bgi/headless/headless_png.h"
 #include "viewer/viewer.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "graphics.h"
+#include "bgi/graphics.h"
 #include "reading/pi.h"
 #include "viewer/trevin.h"
 #include "viewer/viewer.h"

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "program.h"
-#include "scale.h"
+#include "bgi/program.h"
+#include "bgi/scale.h"
 
 namespace {
 

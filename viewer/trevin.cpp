@@ -3,7 +3,7 @@
 
 #include <climits>
 
-#include "graphics.h"
+#include "bgi/graphics.h"
 
 int x_s = 320;
 int y_s = 240;

@@ -11,7 +11,7 @@
 #include "reading/listen.h"
 #include "reading/shape.h"
 #include "viewer/viewer.h"
-#include "web.h"
+#include "bgi/web/web.h"
 
 // Reached through the key loop before the first frame is shown; out of range
 // values stop at the limits.

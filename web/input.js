@@ -8,7 +8,7 @@ var canvas = page.canvas;
 // The input read as a figure: "Wejście" asks for the microphone (two
 // channels, nothing done to them), and while it listens the canvas is an
 // XY scope of it (scope.js), left x and right y; the status names the reading four times a second, by
-// the program's own reading (src/listen.cpp). Pressed again, or Escape,
+// the program's own reading (reading/listen.cpp). Pressed again, or Escape,
 // it stops, releases the microphone and takes the program to the state
 // read last.
 export var input = { stream: null, node: null, source: null, rate: 0, timer: 0, drawing: 0, reading: null,

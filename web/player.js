@@ -1,4 +1,4 @@
-// The figure's player: the program's own (src/player.cpp), built as a
+// The figure's player: the program's own (sound/player.cpp), built as a
 // WebAssembly module of its own with no imports, whose bytes the build puts
 // here. makePlayer(bytes, rate, state) instantiates it, fading in (or at
 // full loudness with full), and returns

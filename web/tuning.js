@@ -5,7 +5,7 @@
 // y: it stands still when the interval is in tune and turns at the beat's
 // rate when it is not. Four times a second the status names the interval,
 // the cents sharp or flat and the tone, by the program's own reading
-// (src/tuning.cpp). The note is chosen a semitone at a time, C2 to C6.
+// (reading/tuning.cpp). The note is chosen a semitone at a time, C2 to C6.
 import { ESCAPE, T, afterPress, clearNotice, onEscape, onLanguage, page, polish, say, shownState, show } from './state.js';
 import { audioContext, sound, soundPause } from './sound.js';
 import { drawScope, keep, lastSecond, scope, scopeStart, takeGround } from './scope.js';

@@ -1,9 +1,9 @@
 // headless.cpp - backend hooks with no window, and the run that drives them.
-#include "headless.h"
+#include "bgi/headless/headless.h"
 
 #include <cstdlib>
 
-#include "device.h"
+#include "bgi/device.h"
 
 namespace bgi {
 namespace {

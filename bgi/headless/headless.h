@@ -15,8 +15,8 @@
 #include <functional>
 #include <vector>
 
-#include "canvas.h"
-#include "device.h"
+#include "bgi/canvas.h"
+#include "bgi/device.h"
 
 namespace bgi::headless {
 

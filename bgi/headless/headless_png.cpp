@@ -1,10 +1,10 @@
 // headless_png.cpp - pictures as PNG through libpng.
-#include "headless_png.h"
+#include "bgi/headless/headless_png.h"
 
 #include <png.h>
 #include <zlib.h>
 
-#include "scale.h"
+#include "bgi/scale.h"
 
 namespace bgi::headless {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "canvas.h"
+#include "bgi/canvas.h"
 
 namespace bgi::headless {
 

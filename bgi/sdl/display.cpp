@@ -1,7 +1,7 @@
 // display.cpp - finding the display the window opens on: the X server
 // (under a deadline, tried again while busy) or the Wayland compositor, and
 // the one SDL video driver that goes with it.
-#include "display.h"
+#include "bgi/sdl/display.h"
 
 #include <SDL.h>
 #include <X11/Xlib.h>
@@ -16,9 +16,9 @@
 #include <mutex>
 #include <thread>
 
-#include "device.h"
-#include "scale.h"
-#include "x11_connect.h"
+#include "bgi/device.h"
+#include "bgi/scale.h"
+#include "bgi/sdl/x11_connect.h"
 
 namespace bgi {
 

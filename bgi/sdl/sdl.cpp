@@ -21,13 +21,13 @@
 #include <string>
 #include <vector>
 
-#include "device.h"
-#include "display.h"
-#include "pacer.h"
-#include "paint.h"
-#include "program.h"
-#include "scale.h"
-#include "sdl_keys.h"
+#include "bgi/device.h"
+#include "bgi/sdl/display.h"
+#include "bgi/pacer.h"
+#include "bgi/paint.h"
+#include "bgi/program.h"
+#include "bgi/scale.h"
+#include "bgi/sdl/sdl_keys.h"
 
 namespace bgi {
 namespace {

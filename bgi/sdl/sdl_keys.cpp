@@ -1,5 +1,5 @@
 // sdl_keys.cpp - SDL2 keyboard events into key codes.
-#include "sdl_keys.h"
+#include "bgi/sdl/sdl_keys.h"
 
 namespace bgi {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <SDL.h>
 
-#include "keys.h"
+#include "bgi/keys.h"
 
 namespace bgi {
 

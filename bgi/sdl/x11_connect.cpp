@@ -1,5 +1,5 @@
 // x11_connect.cpp - connecting to an X server that may be busy.
-#include "x11_connect.h"
+#include "bgi/sdl/x11_connect.h"
 
 #include <X11/Xlib.h>
 #include <fcntl.h>

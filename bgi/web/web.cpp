@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "web.h"
+#include "bgi/web/web.h"
 
-#include "device.h"
-#include "web_keys.h"
+#include "bgi/device.h"
+#include "bgi/web/web_keys.h"
 
 extern "C" {
 // From web.js.

@@ -1,5 +1,5 @@
 // web_keys.cpp - browser key events into key codes.
-#include "web_keys.h"
+#include "bgi/web/web_keys.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 #ifndef BGI_WEB_KEYS_H
 #define BGI_WEB_KEYS_H
 
-#include "keys.h"
+#include "bgi/keys.h"
 
 namespace bgi {
 

@@ -20,11 +20,11 @@
 #include <cwchar>
 #include <vector>
 
-#include "device.h"
-#include "pacer.h"
-#include "program.h"
-#include "scale.h"
-#include "win32_keys.h"
+#include "bgi/device.h"
+#include "bgi/pacer.h"
+#include "bgi/program.h"
+#include "bgi/scale.h"
+#include "bgi/win32/win32_keys.h"
 
 static_assert(bgi::vk::kUp == VK_UP && bgi::vk::kPrior == VK_PRIOR && bgi::vk::kClear == VK_CLEAR &&
                   bgi::vk::kInsert == VK_INSERT && bgi::vk::kDelete == VK_DELETE && bgi::vk::kF1 == VK_F1 &&

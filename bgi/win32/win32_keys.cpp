@@ -1,5 +1,5 @@
 // win32_keys.cpp - Win32 virtual-key codes into key codes.
-#include "win32_keys.h"
+#include "bgi/win32/win32_keys.h"
 
 namespace bgi {
 

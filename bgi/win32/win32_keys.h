@@ -6,7 +6,7 @@
 #ifndef BGI_WIN32_KEYS_H
 #define BGI_WIN32_KEYS_H
 
-#include "keys.h"
+#include "bgi/keys.h"
 
 namespace bgi {
 
