@@ -126,9 +126,9 @@ describe('the tuning: one microphone against a reference note', () => {
     const third = await waitForStatus(page, /^5:4 tercja wielka; 13,\d centa za wysoko/);
     assert.ok(Math.abs(cents(third) - 13.686) <= 0.5, third);
     await page.waitForFunction(() => document.getElementById('now').textContent.startsWith('5:4'), { timeout: DEADLINE_MS });
-    const a = await litPixels(page);
-    await new Promise((r) => setTimeout(r, 125));
-    assert.ok(sameTrace(a, await litPixels(page)) < 0.9, 'a detuned figure stood still');
+    // Turning ten times a second, its glow of the last 0.3 s is no thin curve.
+    const turning = await litPixels(page);
+    assert.ok(turning.length > 3 * later.length, `a detuned figure stood still: ${turning.length} pixels lit`);
     // In English at once.
     await page.click('#language');
     const english = await waitForStatus(page, /^5:4 major third; 13\.\d cents sharp; turns every 0\.\d\d s; the tone 329\.6 Hz$/);
