@@ -89,6 +89,20 @@ function sameTrace(a, b) {
   return b.length ? near / b.length : 0;
 }
 
+// The figure once it has stood still (the notes passed on the way out of its
+// glow): two looks a second apart the same thin curve. Its lit pixels.
+async function standsStill(page) {
+  const end = Date.now() + DEADLINE_MS;
+  let before = await litPixels(page);
+  for (;;) {
+    await new Promise((r) => setTimeout(r, 1000));
+    const now = await litPixels(page), same = sameTrace(before, now);
+    if (now.length > 200 && now.length < 0.1 * 321 * 321 && same > 0.9) return now;
+    if (Date.now() > end) assert.fail(`the figure never stood still: ${now.length} pixels lit, ${same} of them as a second before`);
+    before = now;
+  }
+}
+
 // The note's slider moved from the keyboard to note (A3 is 57).
 async function chooseNote(page, note) {
   await page.focus('#note');
@@ -116,11 +130,7 @@ describe('the tuning: one microphone against a reference note', () => {
     await chooseNote(page, 64);
     assert.equal(await page.$eval('#note-value', (n) => n.textContent), 'E4 329,6 Hz');
     await waitForStatus(page, /^1:1 pryma; w stroju; ton 329,6 Hz$/);
-    const first = await litPixels(page);
-    await new Promise((r) => setTimeout(r, 1000));
-    const later = await litPixels(page);
-    assert.ok(later.length > 200 && later.length < 0.1 * 321 * 321, `a thin trace: ${later.length} pixels lit`);
-    assert.ok(sameTrace(first, later) > 0.9, `the figure moved: ${sameTrace(first, later)}`);
+    const still = await standsStill(page);
     // Against C4 it moves: the equal-tempered third, 13.7 cents sharp of 5:4, turns every 0.10 s.
     await chooseNote(page, 60);
     const third = await waitForStatus(page, /^5:4 tercja wielka; 13,\d centa za wysoko/);
@@ -128,7 +138,7 @@ describe('the tuning: one microphone against a reference note', () => {
     await page.waitForFunction(() => document.getElementById('now').textContent.startsWith('5:4'), { timeout: DEADLINE_MS });
     // Turning ten times a second, its glow of the last 0.3 s is no thin curve.
     const turning = await litPixels(page);
-    assert.ok(turning.length > 3 * later.length, `a detuned figure stood still: ${turning.length} pixels lit`);
+    assert.ok(turning.length > 3 * still.length, `a detuned figure stood still: ${turning.length} pixels lit`);
     // In English at once.
     await page.click('#language');
     const english = await waitForStatus(page, /^5:4 major third; 13\.\d cents sharp; turns every 0\.\d\d s; the tone 329\.6 Hz$/);
