@@ -381,6 +381,19 @@ NoReading named_ratio(Reading &r) {
     return NoReading::None;
 }
 
+// The pair measured near hz and named: the lines, the frequencies measured
+// at, and in r each tone's exact frequency and the a : b they name; or why not.
+NoReading measured_pair(long rate, int channels, const Take &take, long long total, const double hz[2],
+                        const double mean[2], Reading &r, Lines *lines, double omega[2]) {
+    if (static_cast<double>(total) < 2 * static_cast<double>(rate) / std::max(std::min(hz[0], hz[1]), 1.0))
+        return NoReading::TooShort;
+    if (const NoReading why = measure_lines(rate, channels, take, total, hz, mean, lines, omega); why != NoReading::None)
+        return why;
+    r.left_hz = (omega[0] + lines->slope[0]) * static_cast<double>(rate) / (2 * kPi);
+    r.right_hz = (omega[1] + lines->slope[1]) * static_cast<double>(rate) / (2 * kPi);
+    return named_ratio(r);
+}
+
 // The card's own part of the right tone taken out of its phase and its
 // gain: y came through it.
 NoReading card_taken_out(const Card &card, const Reading &r, double *theta1, double *gain) {
@@ -428,16 +441,10 @@ Reading listen(long rate, int channels, const Take &take, bool newest, const Car
     for (int c = 0; c < 2; ++c)
         if (survey.loudest(c) < kSilent) return no(c == 0 ? NoReading::SilentLeft : NoReading::SilentRight);
     const double hz[2] = {survey.peak_hz(0), survey.peak_hz(1)}, mean[2] = {survey.mean(0), survey.mean(1)};
-    if (static_cast<double>(total) < 2 * static_cast<double>(rate) / std::max(std::min(hz[0], hz[1]), 1.0))
-        return no(NoReading::TooShort);
     Lines lines;
     double omega[2];
-    if (const NoReading why = measure_lines(rate, channels, take, total, hz, mean, &lines, omega); why != NoReading::None)
+    if (const NoReading why = measured_pair(rate, channels, take, total, hz, mean, r, &lines, omega); why != NoReading::None)
         return no(why);
-    // Each tone's exact frequency, and the a : b they name.
-    r.left_hz = (omega[0] + lines.slope[0]) * static_cast<double>(rate) / (2 * kPi);
-    r.right_hz = (omega[1] + lines.slope[1]) * static_cast<double>(rate) / (2 * kPi);
-    if (const NoReading why = named_ratio(r); why != NoReading::None) return no(why);
     // Each tone's phase at the first sample, or the newest. A pair that reads
     // as exact (it names no detune) turns too slowly to tell where it was
     // far from its tones: its phase is the one where both sound, rather than
@@ -459,15 +466,8 @@ Reading listen_near(long rate, const Take &take, long long frames, const double 
     const double mean[2] = {0, 0};
     Lines lines;
     double omega[2];
-    if (frames < rate / 20 || frames < 8 ||
-        static_cast<double>(frames) < 2 * static_cast<double>(rate) / std::max(std::min(hz[0], hz[1]), 1.0))
-        r.why = NoReading::TooShort;
-    else if (const NoReading why = measure_lines(rate, 2, take, frames, hz, mean, &lines, omega); why != NoReading::None)
-        r.why = why;
-    if (!r.ok()) return r;
-    r.left_hz = (omega[0] + lines.slope[0]) * static_cast<double>(rate) / (2 * kPi);
-    r.right_hz = (omega[1] + lines.slope[1]) * static_cast<double>(rate) / (2 * kPi);
-    r.why = named_ratio(r);
+    r.why = frames < rate / 20 || frames < 8 ? NoReading::TooShort
+                                             : measured_pair(rate, 2, take, frames, hz, mean, r, &lines, omega);
     return r;
 }
 
