@@ -5,7 +5,8 @@
 // the figure stands still; a two-channel take whose right is another tone,
 // of which the left is taken. The note is chosen from the keyboard, the key
 // and the note's slider are on a phone's screen both ways, Escape ends only
-// the tuning, and the input key and the tuning take each other's place.
+// the tuning, the input key and the tuning take each other's place, and
+// quick presses end every track granted, late ones too.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
@@ -191,6 +192,35 @@ describe('the tuning: one microphone against a reference note', () => {
     await waitForStatus(page, /^3:2 kwinta/);
     assert.equal(await page.$eval('#input', (k) => k.getAttribute('aria-pressed')), 'false');
     assert.equal(await page.evaluate(() => Module.input.stream), null);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('on, off and on at once, then off: every track granted ends, late grants too', async () => {
+    const page = await (await microphone('e4', [voice(E4)])).page();
+    assert.ok(await waitForFrame(page, headlessFrame([])));
+    // Every grant arrives 300 ms late, and is kept to be looked at.
+    await page.evaluate(() => {
+      const real = navigator.mediaDevices.getUserMedia.bind(navigator.mediaDevices);
+      window.granted = [];
+      navigator.mediaDevices.getUserMedia = (c) => real(c).then((s) => new Promise((done) => setTimeout(() => {
+        granted.push(s);
+        done(s);
+      }, 300)));
+    });
+    await page.evaluate(() => { const k = document.getElementById('tuning'); k.click(); k.click(); k.click(); });
+    assert.equal(await page.$eval('#tuning', (k) => k.getAttribute('aria-pressed')), 'true');
+    await waitForStatus(page, /^3:2 kwinta/);
+    await page.click('#tuning');
+    await page.waitForFunction(() => granted.length === 2 && granted.every((s) => s.getTracks().every((t) => t.readyState === 'ended')),
+      { timeout: DEADLINE_MS });
+    // On and off before any answer: the late answer ends too, and the note's slider goes.
+    await page.evaluate(() => { const k = document.getElementById('tuning'); k.click(); k.click(); });
+    await page.waitForFunction(() => granted.length === 3 && granted[2].getTracks().every((t) => t.readyState === 'ended'),
+      { timeout: DEADLINE_MS });
+    assert.equal(await page.$eval('#tuning', (k) => k.getAttribute('aria-pressed')), 'false');
+    assert.equal(await page.evaluate(() => Module.tuning.stream), null);
+    assert.equal(await page.$eval('#note-label', (n) => getComputedStyle(n).display), 'none');
     assert.deepEqual(page.errors, []);
     await page.close();
   });
