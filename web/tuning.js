@@ -49,11 +49,10 @@ function showNote() {
 
 function readTuning() {
   if (scope.filled < tuning.rate) return;  // a whole second first: meanwhile the advice stands
-  var heard = lastSecond(tuning.rate), count = heard.frames.length / 2, mono = new Float32Array(count);
-  for (var i = 0; i < count; ++i) mono[i] = heard.frames[2 * i];
-  var at = Module._lissajous_tune_buffer(count);  // sized for count: read HEAPF32 after it
+  var heard = lastSecond(tuning.rate), count = heard.frames.length / 2;
+  var at = Module._lissajous_tune_buffer(count) >> 2;  // sized for count: read HEAPF32 after it
   if (!at) return;
-  Module.HEAPF32.set(mono, at >> 2);
+  for (var i = 0, heap = Module.HEAPF32; i < count; ++i) heap[at + i] = heard.frames[2 * i];  // the microphone's x
   var r = JSON.parse(UTF8ToString(Module._lissajous_tune(heard.rate, count, noteHz(), polish())));
   say(function () { return r.text; });
   show(function () { return r.text; });
